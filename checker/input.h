@@ -1,0 +1,20 @@
+// Reading the two input files as whitespace-separated words (runs of bytes
+// that are not space, tab, newline, vertical tab, form feed or carriage
+// return in the classic locale).
+#ifndef GLOSSARIN_CHECKER_INPUT_H
+#define GLOSSARIN_CHECKER_INPUT_H
+
+#include <istream>
+#include <set>
+#include <string>
+
+#include "../tree/rb_tree.h"
+
+// Adds every word of `in`, folded, to `dictionary`. A failed read raises.
+void read_dictionary(std::istream& in, std::set<std::string>& dictionary);
+
+// Adds every word of `in`, folded, to `words`, in file order. A failed read
+// or a failed allocation raises.
+void read_text(std::istream& in, rb_tree<std::string>& words);
+
+#endif

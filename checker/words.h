@@ -1,0 +1,40 @@
+// The checker's notion of when two words are the same: words are byte
+// strings, folded to lower case in the ASCII range only, and a folded word
+// is known when the dictionary holds exactly those bytes. No locale is
+// consulted anywhere.
+#ifndef GLOSSARIN_CHECKER_WORDS_H
+#define GLOSSARIN_CHECKER_WORDS_H
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+// Folds one character: 'A'..'Z' become 'a'..'z'; every other byte,
+// including 128..255, comes back unchanged.
+struct to_lower {
+    char operator()(char c) const {
+        const signed char value = static_cast<signed char>(c);
+        return (value >= 'A' && value <= 'Z') ? static_cast<char>(value + ('a' - 'A')) : c;
+    }
+};
+
+// Folds a word in place and returns it.
+struct lower_word {
+    std::string& operator()(std::string& word) const {
+        std::transform(word.begin(), word.end(), word.begin(), to_lower{});
+        return word;
+    }
+};
+
+// Answers whether a folded word is in the dictionary (which it does not own).
+class in_dictionary {
+public:
+    explicit in_dictionary(const std::set<std::string>* dictionary) : dictionary_(dictionary) {}
+
+    bool operator()(const std::string& word) const { return dictionary_->contains(word); }
+
+private:
+    const std::set<std::string>* dictionary_;
+};
+
+#endif

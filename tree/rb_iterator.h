@@ -1,0 +1,55 @@
+// rb_iterator: the forward iterator of rb_tree.
+//
+// It holds one node; past-the-end holds nil. Dereferencing gives the stored
+// key itself, so the standard algorithms (unique, remove_if, copy) can
+// overwrite elements in place without relinking any node. Keeping the
+// in-order sequence sorted while doing so is the writer's responsibility.
+#ifndef GLOSSARIN_TREE_RB_ITERATOR_H
+#define GLOSSARIN_TREE_RB_ITERATOR_H
+
+#include <cstddef>
+#include <iterator>
+
+#include "rb_node.h"
+
+template <class T>
+class rb_iterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = T*;
+    using reference = T&;
+    using node_type = rb_node<T>;
+
+    // Past-the-end.
+    rb_iterator() : node_(node_type::nil) {}
+
+    // At `node`; nil gives past-the-end.
+    explicit rb_iterator(node_type* node) : node_(node) {}
+
+    // The node this iterator stands at (nil for past-the-end).
+    node_type* node() const { return node_; }
+
+    reference operator*() const { return node_->key; }
+    pointer operator->() const { return &node_->key; }
+
+    // Moves to the in-order successor. Not allowed on past-the-end.
+    rb_iterator& operator++() {
+        node_ = node_->successor();
+        return *this;
+    }
+
+    rb_iterator operator++(int) {
+        rb_iterator old = *this;
+        node_ = node_->successor();
+        return old;
+    }
+
+    friend bool operator==(const rb_iterator& a, const rb_iterator& b) { return a.node_ == b.node_; }
+
+private:
+    node_type* node_;
+};
+
+#endif

@@ -1,0 +1,70 @@
+// rb_node: one element of an rb_tree, and the shared sentinel that stands
+// for every missing node.
+//
+// Every missing child, the root's parent and the root of an empty tree is
+// `nil`, the address of one static sentinel per element type. The sentinel
+// is BLACK, its `left` and `right` point at itself and never change; only
+// its `parent` is ever written, by erasure, so that the colour repair can
+// climb from a sentinel that took a removed node's place.
+//
+// The node queries below never look at keys, so they serve insertion,
+// erasure, iteration and the rebalancing code alike.
+#ifndef GLOSSARIN_TREE_RB_NODE_H
+#define GLOSSARIN_TREE_RB_NODE_H
+
+#include <utility>
+
+enum rb_color : unsigned char { RED = 0, BLACK = 1 };
+
+template <class T>
+struct rb_node {
+    T key;
+    rb_node* parent;
+    rb_node* left;
+    rb_node* right;
+    rb_color color;
+
+    static rb_node sentinel;
+    // A compile-time constant, so it is valid before any start-up code runs,
+    // including the sentinel's own constructor.
+    static constexpr rb_node* nil = &sentinel;
+
+    // A new, unlinked node holding `value`.
+    rb_node(T value, rb_node* parent_node, rb_color node_color)
+        : key(std::move(value)), parent(parent_node), left(nil), right(nil), color(node_color) {}
+
+    // Used for exactly one object per element type: the sentinel.
+    rb_node() : key(), parent(nil), left(nil), right(nil), color(BLACK) {}
+
+    rb_node(const rb_node&) = delete;
+    rb_node& operator=(const rb_node&) = delete;
+
+    // True when this node hangs as the left child of a real parent.
+    bool is_left_child() const { return parent != nil && parent->left == this; }
+
+    // True when this node hangs as the right child of a real parent.
+    bool is_right_child() const { return parent != nil && parent->right == this; }
+
+    // The leftmost node of the subtree rooted here. A loop, not a recursion:
+    // merging erasures can make a left spine as long as the tree is large.
+    rb_node* minimum() {
+        rb_node* n = this;
+        while (n->left != nil) n = n->left;
+        return n;
+    }
+
+    // The next node in order, or nil after the last one.
+    rb_node* successor() {
+        if (right != nil) return right->minimum();
+        // Climb while coming up from a right subtree; the first ancestor
+        // reached from its left side is next. Past the root it is nil.
+        rb_node* p = this;
+        while (p->is_right_child()) p = p->parent;
+        return p->parent;
+    }
+};
+
+template <class T>
+rb_node<T> rb_node<T>::sentinel;
+
+#endif

@@ -1,0 +1,231 @@
+/*
+ * rb_tree: an ordered multiset kept as a red-black tree with parent links.
+ *
+ * Invariants, between any two public calls:
+ *   - the in-order sequence of keys is sorted by Compare; equal keys keep
+ *     their insertion order (a new key goes right of its equals);
+ *   - every real node's parent link names the node it hangs from, and the
+ *     root's parent is nil;
+ *   - the sentinel nil is BLACK and its children are nil;
+ *   - size() is the number of linked nodes;
+ *   - `pending` holds the nodes that erasure unlinked and has not yet
+ *     released; the tree owns them as well as the linked ones.
+ * After insertions alone the tree also obeys the red-black rules (see
+ * rb_rebalance.h), so its height stays within 2*log2(n+1).
+ *
+ * Erasure works by merging: a node with two children is replaced by its
+ * right subtree, and its left subtree is hung below its successor. No
+ * surviving node changes its key, so an iterator at a surviving element
+ * stays valid across an erase, which is what lets the standard algorithms'
+ * results be used as erase bounds.
+ *
+ * The price is balance. Merging moves the left subtree L below the
+ * successor s, the leftmost node of the right subtree r:
+ *
+ *           z                       r
+ *          / \                     / \
+ *         L   r                   s   ...
+ *            / \       -->       /
+ *           s   ...             L
+ *
+ * Every path into L now also passes the path from r down to s, which holds
+ * as many BLACK nodes as r's black height. The colour repair restores the
+ * count on every path that does not enter L, and rule 3 everywhere (a RED
+ * root of L under a RED s is painted BLACK); it cannot shorten the paths
+ * into L. Erasing a node with at most one child keeps all four red-black
+ * rules. Repeated merges can therefore deepen the tree up to a height in
+ * the order of its size; every walk over it is a loop, never a recursion.
+ *
+ * Nodes are allocated one at a time with new. Trees of one element type
+ * share the sentinel, whose parent link erasure writes: modify such trees
+ * from one thread at a time only.
+ */
+#ifndef GLOSSARIN_TREE_RB_TREE_H
+#define GLOSSARIN_TREE_RB_TREE_H
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "rb_iterator.h"
+#include "rb_node.h"
+#include "rb_rebalance.h"
+
+template <class T, class Compare = std::less<T>>
+class rb_tree {
+public:
+    using value_type = T;
+    using size_type = std::uint64_t;
+    using node_type = rb_node<T>;
+    using iterator = rb_iterator<T>;
+
+    static constexpr node_type* nil = node_type::nil;
+
+    static_assert(std::forward_iterator<iterator>);
+
+    // An empty tree.
+    rb_tree() = default;
+
+    rb_tree(const rb_tree&) = delete;
+    rb_tree& operator=(const rb_tree&) = delete;
+
+    // Releases every node, linked or pending.
+    ~rb_tree() {
+        release_linked();
+        release_pending();
+    }
+
+    // Inserts a copy of `value`; the hint is ignored, so the result is the
+    // same tree whatever is passed. Returns an iterator at the new element.
+    virtual iterator insert(iterator& hint, const T& value) {
+        (void)hint;
+        return insert(T(value));
+    }
+
+    // Inserts `value` after any elements equal to it. Returns an iterator at
+    // the new element. If allocation fails the tree is unchanged.
+    virtual iterator insert(T value) {
+        node_type* z = new node_type(std::move(value), nil, RED);
+        insert_fixup(z);
+        return iterator(z);
+    }
+
+    // Removes the element at `pos` (not end()) and returns an iterator at the
+    // next one. The node waits in `pending` until the next range erase ends.
+    virtual iterator erase(iterator pos) {
+        node_type* z = pos.node();
+        iterator next(z->successor());
+        pending.push_back(z);  // first: if it cannot grow, nothing has changed
+        --count;
+        unlink(z);
+        return next;
+    }
+
+    // Removes one element equal to `key`, if there is any.
+    virtual void erase(T key) {
+        iterator it = find(std::move(key));
+        if (it != end()) erase(it);
+    }
+
+    // Removes [first, last) and releases every pending node. An empty range
+    // does nothing at all, not even the release.
+    void erase(iterator first, iterator last) {
+        if (first == last) return;
+        for (iterator it = first; it != last;) it = erase(it);
+        release_pending();
+    }
+
+    // An element equal to `key` (the first met from the root down), or end().
+    iterator find(T key) {
+        node_type* n = root;
+        while (n != nil) {
+            if (n->key == key) return iterator(n);
+            n = Compare()(key, n->key) ? n->left : n->right;
+        }
+        return iterator(nil);
+    }
+
+    // The smallest element, or end() when the tree is empty.
+    iterator begin() { return empty() ? end() : iterator(root->minimum()); }
+
+    // Past-the-end: an iterator at nil.
+    iterator end() { return iterator(nil); }
+
+    // The number of stored elements.
+    size_type size() const { return count; }
+
+    // True when no element is stored.
+    bool empty() const { return root == nil; }
+
+    // The root node (nil when empty), for print_tree and structural checks.
+    node_type* root_node() const { return root; }
+
+private:
+    // Links `z` as a leaf where an in-order walk puts it: right of its equals.
+    void tree_insert(node_type* z) {
+        ++count;
+        if (empty()) {
+            z->parent = nil;
+            root = z;
+            return;
+        }
+        node_type* n = root;
+        for (;;) {
+            node_type*& next = Compare()(z->key, n->key) ? n->left : n->right;
+            if (next == nil) {
+                next = z;
+                z->parent = n;
+                return;
+            }
+            n = next;
+        }
+    }
+
+    // Places `z` and restores the red-black rules.
+    void insert_fixup(node_type* z) {
+        tree_insert(z);
+        z->color = RED;
+        rb_balance::repair_after_insert(root, z);
+    }
+
+    // Splices `z` out by merging its subtrees (see the top of this file),
+    // then repairs colours. z's own links are left as they were.
+    void unlink(node_type* z) {
+        node_type* x;
+        node_type* hung_under = nil;  // the successor that received z->left
+        if (z->left != nil && z->right != nil) {
+            hung_under = z->right->minimum();
+            hung_under->left = z->left;
+            z->left->parent = hung_under;
+            x = z->right;
+        } else {
+            x = (z->left != nil) ? z->left : z->right;
+        }
+        rb_balance::replace_child(root, z, x);
+        x->parent = z->parent;  // the sentinel's too: the repair climbs from it
+
+        // Taking out a RED node changes no black count; taking out a BLACK
+        // one leaves every path through x one BLACK short.
+        if (z->color == BLACK) rb_balance::repair_after_erase(root, x);
+
+        // The repair works at x and above, never inside x's subtree, so the
+        // merged pair is as it was. When the successor is x itself the
+        // repair has already painted it BLACK.
+        if (hung_under->color == RED && hung_under->left->color == RED) hung_under->left->color = BLACK;
+    }
+
+    // Destroys the pending nodes, last unlinked first.
+    void release_pending() {
+        while (!pending.empty()) {
+            delete pending.back();
+            pending.pop_back();
+        }
+    }
+
+    // Destroys every linked node, leaves before their parents, without
+    // recursion: the tree may be as deep as it is large.
+    void release_linked() {
+        node_type* n = root;
+        while (n != nil) {
+            if (n->left != nil) {
+                n = n->left;
+            } else if (n->right != nil) {
+                n = n->right;
+            } else {
+                node_type* parent = n->parent;
+                if (parent != nil) rb_balance::child(parent, rb_balance::side_of(n)) = nil;
+                delete n;
+                n = parent;
+            }
+        }
+        root = nil;
+        count = 0;
+    }
+
+    node_type* root = nil;
+    size_type count = 0;
+    std::vector<node_type*> pending;
+};
+
+#endif
