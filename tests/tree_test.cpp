@@ -340,11 +340,11 @@ TEST(TreeModel, RandomInsertionsKeepTheRedBlackRules) {
 void random_step(std::mt19937& rng, tree& t, std::multiset<std::string>& model) {
     const int choice = std::uniform_int_distribution<int>(0, 99)(rng);
     const std::size_t n = t.size();
-    if (choice < 45 || n == 0) {
+    if (choice < 62 || n == 0) {
         auto w = random_word(rng);
         EXPECT_EQ(*t.insert(w), w);
         model.insert(w);
-    } else if (choice < 60) {
+    } else if (choice < 74) {
         const std::size_t k = random_index(rng, n);
         auto next = t.erase(std::next(t.begin(), k));
         model.erase(std::next(model.begin(), k));
@@ -352,16 +352,17 @@ void random_step(std::mt19937& rng, tree& t, std::multiset<std::string>& model) 
             EXPECT_EQ(next, t.end());
         else
             EXPECT_EQ(*next, *std::next(model.begin(), k));
-    } else if (choice < 68) {
-        std::size_t i = random_index(rng, n + 1), j = random_index(rng, n + 1);
-        if (i > j) std::swap(i, j);
+    } else if (choice < 78) {
+        // Mostly short ranges, sometimes up to the end.
+        const std::size_t i = random_index(rng, n + 1);
+        const std::size_t j = (rng() % 4 == 0) ? n : std::min(n, i + random_index(rng, 8));
         t.erase(std::next(t.begin(), i), std::next(t.begin(), j));
         model.erase(std::next(model.begin(), i), std::next(model.begin(), j));
-    } else if (choice < 78) {
+    } else if (choice < 88) {
         auto w = random_word(rng);
         t.erase(w);
         if (auto found = model.find(w); found != model.end()) model.erase(found);
-    } else if (choice < 88) {
+    } else if (choice < 97) {
         // Overwrite an element with a neighbour's value: the order holds.
         const std::size_t k = random_index(rng, n);
         const std::size_t from = (k > 0 && (rng() & 1)) ? k - 1 : std::min(k + 1, n - 1);
@@ -369,7 +370,7 @@ void random_step(std::mt19937& rng, tree& t, std::multiset<std::string>& model) 
         *std::next(t.begin(), k) = value;
         model.erase(std::next(model.begin(), k));
         model.insert(value);
-    } else if (choice < 94) {
+    } else if (choice < 99) {
         t.erase(std::unique(t.begin(), t.end()), t.end());
         const std::set<std::string> distinct(model.begin(), model.end());
         model = std::multiset<std::string>(distinct.begin(), distinct.end());
@@ -386,7 +387,7 @@ TEST(TreeModel, RandomOperationsMatchMultiset) {
         std::mt19937 rng(seed);
         tree t;
         std::multiset<std::string> model;
-        for (int step = 0; step < 1500; ++step) {
+        for (int step = 0; step < 3000; ++step) {
             random_step(rng, t, model);
             ASSERT_EQ(tree_checks::check_structure(t), "") << "seed " << seed << " step " << step;
             ASSERT_EQ(t.size(), model.size());

@@ -1,0 +1,105 @@
+// make_corpus BYTES [SEED] [WORD_LIST]: writes a deterministic English-like
+// text of about BYTES bytes to standard output.
+//
+// Words are drawn with Zipf-like frequencies (the word of rank r has weight
+// 1/r) from WORD_LIST, one word per line, shuffled by SEED so that rank does
+// not follow the alphabet. Without a readable list the generator makes
+// pseudo-words of its own. A few per cent of the words get a typo, a
+// capital, upper case or trailing punctuation, as in real prose, so that a
+// large text has many different words that no dictionary holds.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> load_words(const char* path) {
+    std::vector<std::string> words;
+    if (path == nullptr) return words;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line.find_first_of(" \t\r") == std::string::npos) words.push_back(line);
+    return words;
+}
+
+// Pseudo-words made of consonant-vowel syllables, for machines without a
+// word list.
+std::vector<std::string> make_words(std::mt19937_64& rng, std::size_t count) {
+    static const std::string consonants = "bcdfghjklmnprstvwz", vowels = "aeiouy";
+    std::vector<std::string> words;
+    std::uniform_int_distribution<int> syllables(1, 4);
+    while (words.size() < count) {
+        std::string w;
+        for (int i = syllables(rng); i > 0; --i) {
+            w += consonants[rng() % consonants.size()];
+            w += vowels[rng() % vowels.size()];
+        }
+        words.push_back(w);
+    }
+    return words;
+}
+
+std::string with_typo(std::string w, std::mt19937_64& rng) {
+    const std::size_t at = rng() % w.size();
+    switch (rng() % 4) {
+        case 0: w.erase(at, 1); break;
+        case 1: w.insert(at, 1, w[at]); break;
+        case 2: w[at] = static_cast<char>('a' + rng() % 26); break;
+        default:
+            if (at + 1 < w.size()) std::swap(w[at], w[at + 1]);
+            else w += 'e';
+    }
+    return w.empty() ? std::string("x") : w;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 2 || argc > 4) {
+        std::cerr << "usage: make_corpus BYTES [SEED] [WORD_LIST]\n";
+        return 2;
+    }
+    const std::uint64_t target = std::strtoull(argv[1], nullptr, 10);
+    std::mt19937_64 rng(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1);
+
+    std::vector<std::string> words = load_words(argc > 3 ? argv[3] : nullptr);
+    if (words.empty()) words = make_words(rng, 300000);
+    std::shuffle(words.begin(), words.end(), rng);
+
+    std::vector<double> cumulative(words.size());
+    double total = 0;
+    for (std::size_t r = 0; r < words.size(); ++r) cumulative[r] = total += 1.0 / static_cast<double>(r + 1);
+    std::uniform_real_distribution<double> pick(0, total);
+    std::uniform_int_distribution<int> percent(0, 999);
+    static const char punctuation[] = ",.;:!?";
+
+    std::string out;
+    std::uint64_t written = 0;
+    int on_line = 0;
+    while (written + out.size() < target) {
+        const auto rank = std::lower_bound(cumulative.begin(), cumulative.end(), pick(rng)) - cumulative.begin();
+        std::string w = words[static_cast<std::size_t>(std::min<std::ptrdiff_t>(rank, words.size() - 1))];
+        const int roll = percent(rng);
+        if (roll < 30) w = with_typo(w, rng);                                   // 3 %
+        else if (roll < 80) w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));  // 5 %
+        else if (roll < 85) for (auto& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (percent(rng) < 60) w += punctuation[rng() % (sizeof punctuation - 1)];  // 6 %
+        out += w;
+        out += (++on_line % 12 == 0) ? '\n' : ' ';
+        if (out.size() > (1 << 20)) {
+            written += out.size();
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}

@@ -1,0 +1,50 @@
+// tree_shape DICTIONARY TEXT: loads the text's words into an rb_tree as the
+// checker does, runs the checker's two passes, and prints the tree's size
+// and height after each stage, with the time each stage took.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "input.h"
+#include "rb_tree.h"
+#include "tree_checks.h"
+#include "words.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+void print_stage(const char* stage, rb_tree<std::string>& words, clock_type::time_point started) {
+    const double seconds = std::chrono::duration<double>(clock_type::now() - started).count();
+    std::printf("%-22s %10llu elements  height %8zu  %8.3f s\n", stage,
+                static_cast<unsigned long long>(words.size()), tree_checks::height(words), seconds);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: tree_shape DICTIONARY TEXT\n");
+        return 2;
+    }
+    std::ifstream dictionary_file(argv[1]), text_file(argv[2]);
+    std::set<std::string> dictionary;
+    rb_tree<std::string> words;
+    read_dictionary(dictionary_file, dictionary);
+
+    auto started = clock_type::now();
+    read_text(text_file, words);
+    print_stage("read and insert", words, started);
+
+    started = clock_type::now();
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    print_stage("unique + erase", words, started);
+
+    started = clock_type::now();
+    words.erase(std::remove_if(words.begin(), words.end(), in_dictionary(&dictionary)), words.end());
+    print_stage("remove_if + erase", words, started);
+    return 0;
+}
