@@ -17,7 +17,7 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-void print_stage(const char* stage, rb_tree<std::string>& words, clock_type::time_point started) {
+void print_stage(const char* stage, word_tree& words, clock_type::time_point started) {
     const double seconds = std::chrono::duration<double>(clock_type::now() - started).count();
     std::printf("%-22s %10llu elements  height %8zu  %8.3f s\n", stage,
                 static_cast<unsigned long long>(words.size()), tree_checks::height(words), seconds);
@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
     }
     std::ifstream dictionary_file(argv[1]), text_file(argv[2]);
     std::set<std::string> dictionary;
-    rb_tree<std::string> words;
+    word_tree words;
     read_dictionary(dictionary_file, dictionary);
 
     auto started = clock_type::now();

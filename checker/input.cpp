@@ -13,7 +13,7 @@ void read_dictionary(std::istream& in, std::set<std::string>& dictionary) {
     while (in >> word) *into_dictionary++ = std::move(lower_word{}(word));
 }
 
-void read_text(std::istream& in, rb_tree<std::string>& words) {
+void read_text(std::istream& in, word_tree& words) {
     in.exceptions(std::ios::badbit);
     std::vector<std::string> text_words;
     std::copy(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>(),

@@ -8,13 +8,13 @@
 #include <set>
 #include <string>
 
-#include "../tree/rb_tree.h"
+#include "words.h"
 
 // Adds every word of `in`, folded, to `dictionary`. A failed read raises.
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary);
 
 // Adds every word of `in`, folded, to `words`, in file order. A failed read
 // or a failed allocation raises.
-void read_text(std::istream& in, rb_tree<std::string>& words);
+void read_text(std::istream& in, word_tree& words);
 
 #endif

@@ -14,9 +14,9 @@
 #include <set>
 #include <string>
 
-#include "../tree/rb_tree.h"
 #include "input.h"
 #include "report.h"
+#include "words.h"
 
 namespace {
 
@@ -59,6 +59,12 @@ void open_or_fail(std::ifstream& file, const std::string& path, const char* mess
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The standard streams need not keep step with C stdio: the report goes
+    // out through the stream's own buffer. perror writes straight to the
+    // error handle, and standard error is unit-buffered, so messages keep
+    // their order.
+    std::ios::sync_with_stdio(false);
+
     if (argc != 3) {
         print_usage(argc > 0 ? argv[0] : "");
         std::exit(0);
@@ -78,7 +84,7 @@ int main(int argc, char* argv[]) {
         fail_to_read("ERROR: an error occurred while reading dictionary file.");
     }
 
-    rb_tree<std::string> words;
+    word_tree words;
     try {
         read_text(text_file, words);
     } catch (const std::exception&) {

@@ -5,7 +5,7 @@
 
 #include "words.h"
 
-void print_report(std::ostream& out, rb_tree<std::string>& words, const std::set<std::string>& dictionary) {
+void print_report(std::ostream& out, word_tree& words, const std::set<std::string>& dictionary) {
     out << "original text contained a total of " << words.size() << " words," << std::endl;
 
     // The words are sorted, so equal ones are adjacent.

@@ -7,12 +7,12 @@
 #include <set>
 #include <string>
 
-#include "../tree/rb_tree.h"
+#include "words.h"
 
 // Reduces `words` (every folded text word, sorted) to the distinct words
 // missing from `dictionary`, writing the counts and the list to `out`.
 // Failures propagate as exceptions; the caller sets which stream states
 // raise them.
-void print_report(std::ostream& out, rb_tree<std::string>& words, const std::set<std::string>& dictionary);
+void print_report(std::ostream& out, word_tree& words, const std::set<std::string>& dictionary);
 
 #endif

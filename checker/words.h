@@ -6,8 +6,30 @@
 #define GLOSSARIN_CHECKER_WORDS_H
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <string>
+
+#include "../tree/rb_tree.h"
+
+// The standard string less-than (bytes compared as unsigned values, a
+// proper prefix before any longer word), written out inline: the word tree
+// compares short words tens of millions of times, and a library call per
+// comparison costs more than the comparison itself.
+struct word_less {
+    bool operator()(const std::string& a, const std::string& b) const {
+        const std::size_t common = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            const auto x = static_cast<unsigned char>(a[i]);
+            const auto y = static_cast<unsigned char>(b[i]);
+            if (x != y) return x < y;
+        }
+        return a.size() < b.size();
+    }
+};
+
+// The tree that holds the text's words.
+using word_tree = rb_tree<std::string, word_less>;
 
 // Folds one character: 'A'..'Z' become 'a'..'z'; every other byte,
 // including 128..255, comes back unchanged.

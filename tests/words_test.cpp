@@ -36,6 +36,14 @@ TEST(LowerWord, FoldsInPlaceAndKeepsEverythingElse) {
     }
 }
 
+TEST(WordLess, OrdersLikeTheStandardStringLessThan) {
+    // Bytes above 127 sort after 'z', a proper prefix before its extensions.
+    const std::string samples[] = {"", "a", "ab", "abc", "b", "z", "{", "~", "\x7f", "\x80", "\xff", "\xff\xff",
+                                   std::string("a\0", 2), std::string("\0", 1), "A", "Zebra", "zebra"};
+    for (const auto& a : samples)
+        for (const auto& b : samples) EXPECT_EQ(word_less{}(a, b), a < b) << '"' << a << "\" vs \"" << b << '"';
+}
+
 TEST(InDictionary, AnswersExactFoldedEqualityOnly) {
     const std::set<std::string> dictionary{"colour", "end", "paris"};
     const in_dictionary known(&dictionary);

@@ -16,6 +16,18 @@
 
 enum rb_color : unsigned char { RED = 0, BLACK = 1 };
 
+// Starts loading `address` into the cache and does nothing else. Nodes lie
+// wherever the heap put them, in no relation to the tree's order, so every
+// step of a walk or a descent is a likely cache miss; fetching the nodes
+// needed next while working on the current one overlaps those misses.
+inline void rb_prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 template <class T>
 struct rb_node {
     T key;
@@ -47,10 +59,15 @@ struct rb_node {
 
     // The leftmost node of the subtree rooted here. A loop, not a recursion:
     // merging erasures can make a left spine as long as the tree is large.
+    // Each spine node's right subtree comes next after it in order: fetch
+    // it on the way down.
     rb_node* minimum() {
         rb_node* n = this;
-        while (n->left != nil) n = n->left;
-        return n;
+        for (;;) {
+            rb_prefetch(n->right);
+            if (n->left == nil) return n;
+            n = n->left;
+        }
     }
 
     // The next node in order, or nil after the last one.
@@ -60,6 +77,7 @@ struct rb_node {
         // reached from its left side is next. Past the root it is nil.
         rb_node* p = this;
         while (p->is_right_child()) p = p->parent;
+        rb_prefetch(p->parent->right);
         return p->parent;
     }
 };

@@ -43,6 +43,7 @@
 #ifndef GLOSSARIN_TREE_RB_TREE_H
 #define GLOSSARIN_TREE_RB_TREE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -152,6 +153,9 @@ private:
         }
         node_type* n = root;
         for (;;) {
+            // Whichever child the comparison picks is on its way meanwhile.
+            rb_prefetch(n->left);
+            rb_prefetch(n->right);
             node_type*& next = Compare()(z->key, n->key) ? n->left : n->right;
             if (next == nil) {
                 next = z;
@@ -195,9 +199,12 @@ private:
         if (hung_under->color == RED && hung_under->left->color == RED) hung_under->left->color = BLACK;
     }
 
-    // Destroys the pending nodes, last unlinked first.
+    // Destroys the pending nodes, last unlinked first, fetching a few nodes
+    // ahead of the one being released.
     void release_pending() {
+        constexpr std::size_t fetch_ahead = 8;
         while (!pending.empty()) {
+            if (pending.size() > fetch_ahead) rb_prefetch(pending[pending.size() - 1 - fetch_ahead]);
             delete pending.back();
             pending.pop_back();
         }

@@ -1,0 +1,62 @@
+// reference_checker DICTIONARY TEXT: the checker as a C++ programmer would
+// write it with the standard containers alone, as a peer for glossarin in
+// the benchmarks. It prints the same report: the text's words go into a
+// std::multiset, distinct words are counted by walking it, and each
+// distinct word is looked up in a std::set of dictionary words.
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+void fold(std::string& word) {
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::cerr << "usage: reference_checker DICTIONARY TEXT\n";
+        return 2;
+    }
+    std::ifstream dictionary_file(argv[1]), text_file(argv[2]);
+    if (!dictionary_file || !text_file) {
+        std::cerr << "cannot open the input files\n";
+        return 1;
+    }
+
+    std::set<std::string> dictionary;
+    std::string word;
+    while (dictionary_file >> word) {
+        fold(word);
+        dictionary.insert(word);
+    }
+    std::multiset<std::string> words;
+    while (text_file >> word) {
+        fold(word);
+        words.insert(word);
+    }
+
+    std::size_t distinct = 0;
+    std::vector<const std::string*> missing;
+    const std::string* previous = nullptr;
+    for (const std::string& w : words) {
+        if (previous != nullptr && *previous == w) continue;
+        previous = &w;
+        ++distinct;
+        if (dictionary.count(w) == 0) missing.push_back(&w);
+    }
+
+    std::cout << "original text contained a total of " << words.size() << " words,\n"
+              << "which " << distinct << " of them are different.\n"
+              << "the number of misspelled words is " << missing.size() << ".\n\n"
+              << "below is a list of all misspelled words:\n"
+              << "----------------------------------------\n";
+    for (const std::string* w : missing) std::cout << *w << '\n';
+    std::cout << "\n\n";
+    return std::cout.good() ? 0 : 1;
+}
