@@ -1,5 +1,7 @@
 // make_corpus BYTES [SEED] [WORD_LIST]: writes a deterministic English-like
 // text of about BYTES bytes to standard output.
+// make_corpus --word-list [SEED]: writes the pseudo-words that stand in for
+// a missing WORD_LIST, one per line, for use as the dictionary.
 //
 // Words are drawn with Zipf-like frequencies (the word of rank r has weight
 // 1/r) from WORD_LIST, one word per line, shuffled by SEED so that rank does
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,17 +37,17 @@ std::vector<std::string> load_words(const char* path) {
 // word list.
 std::vector<std::string> make_words(std::mt19937_64& rng, std::size_t count) {
     static const std::string consonants = "bcdfghjklmnprstvwz", vowels = "aeiouy";
-    std::vector<std::string> words;
-    std::uniform_int_distribution<int> syllables(1, 4);
+    std::set<std::string> words;
+    std::uniform_int_distribution<int> syllables(1, 5);
     while (words.size() < count) {
         std::string w;
         for (int i = syllables(rng); i > 0; --i) {
             w += consonants[rng() % consonants.size()];
             w += vowels[rng() % vowels.size()];
         }
-        words.push_back(w);
+        words.insert(w);
     }
-    return words;
+    return {words.begin(), words.end()};
 }
 
 std::string with_typo(std::string w, std::mt19937_64& rng) {
@@ -64,14 +67,20 @@ std::string with_typo(std::string w, std::mt19937_64& rng) {
 
 int main(int argc, char* argv[]) {
     if (argc < 2 || argc > 4) {
-        std::cerr << "usage: make_corpus BYTES [SEED] [WORD_LIST]\n";
+        std::cerr << "usage: make_corpus BYTES [SEED] [WORD_LIST]\n"
+                     "       make_corpus --word-list [SEED]\n";
         return 2;
     }
-    const std::uint64_t target = std::strtoull(argv[1], nullptr, 10);
+    const bool list_only = std::string(argv[1]) == "--word-list";
+    const std::uint64_t target = list_only ? 0 : std::strtoull(argv[1], nullptr, 10);
     std::mt19937_64 rng(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1);
 
     std::vector<std::string> words = load_words(argc > 3 ? argv[3] : nullptr);
     if (words.empty()) words = make_words(rng, 300000);
+    if (list_only) {
+        for (const auto& w : words) std::cout << w << '\n';
+        return 0;
+    }
     std::shuffle(words.begin(), words.end(), rng);
 
     std::vector<double> cumulative(words.size());
