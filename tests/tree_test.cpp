@@ -121,7 +121,7 @@ TEST(TreeIterate, WritingThroughAnIteratorChangesOnlyThatElement) {
     tree t;
     fill(t, {"a", "c", "e"});
     auto it = std::next(t.begin());
-    *it = "d";
+    *it = std::string(1, 'd');
     EXPECT_EQ(contents(t), (std::vector<std::string>{"a", "d", "e"}));
     auto old = it++;
     EXPECT_EQ(*old, "d");

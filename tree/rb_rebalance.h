@@ -191,9 +191,11 @@ void repair_after_insert(Node*& root, Node* n) {
  *          / \            / \
  *        (c)  d          X  (c)
  *
- * Trees that merging has unbalanced (see rb_tree.h) may give x a nil
- * sibling. Nothing under p can then pay the deficit, so it moves up to p, as
- * in case 2, without recolouring anything.
+ * Only a tree that merging has unbalanced (see rb_tree.h) can give x a nil
+ * sibling: p's subtree is then uneven already, with no BLACK node at all on
+ * w's side, and no recolouring above p evens it. The repair stops there.
+ * Climbing on instead would cost a walk to the root for every erase in a
+ * tree that merges have stretched into a long path, and gain no balance.
  */
 template <class Node>
 void repair_after_erase(Node*& root, Node* x) {
@@ -203,10 +205,7 @@ void repair_after_erase(Node*& root, Node* x) {
         const side far = opposite(near);
         Node* w = child(p, far);
 
-        if (w == Node::nil) {
-            x = p;
-            continue;
-        }
+        if (w == Node::nil) break;
         if (w->color == RED) {
             w->color = BLACK;
             p->color = RED;
