@@ -6,9 +6,10 @@
 // Words are drawn with Zipf-like frequencies (the word of rank r has weight
 // 1/r) from WORD_LIST, one word per line, shuffled by SEED so that rank does
 // not follow the alphabet. Without a readable list the generator makes
-// pseudo-words of its own. A few per cent of the words get a typo, a
-// capital, upper case or trailing punctuation, as in real prose, so that a
-// large text has many different words that no dictionary holds.
+// pseudo-words of its own. Of the words written, 6 % carry a typo (made in
+// a word of any frequency, so that typos rarely repeat), 5 % a capital,
+// 0.5 % upper case and 6 % trailing punctuation: a 100 MB text has about
+// 10^7 words of which over 10^6 are different.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -97,10 +98,14 @@ int main(int argc, char* argv[]) {
         const auto rank = std::lower_bound(cumulative.begin(), cumulative.end(), pick(rng)) - cumulative.begin();
         std::string w = words[static_cast<std::size_t>(std::min<std::ptrdiff_t>(rank, words.size() - 1))];
         const int roll = percent(rng);
-        if (roll < 30) w = with_typo(w, rng);                                   // 3 %
-        else if (roll < 80) w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));  // 5 %
-        else if (roll < 85) for (auto& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (percent(rng) < 60) w += punctuation[rng() % (sizeof punctuation - 1)];  // 6 %
+        if (roll < 60) {  // 6 % typos, in words of any frequency, so that most differ
+            w = with_typo(words[rng() % words.size()], rng);
+        } else if (roll < 110) {  // 5 % capitalised
+            w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+        } else if (roll < 115) {  // 0.5 % upper case
+            for (auto& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (percent(rng) < 60) w += punctuation[rng() % (sizeof punctuation - 1)];  // 6 % punctuated
         out += w;
         out += (++on_line % 12 == 0) ? '\n' : ' ';
         if (out.size() > (1 << 20)) {
