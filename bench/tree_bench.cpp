@@ -6,6 +6,8 @@
 //   unique_erase   keep the first of each run of equal words, erase the rest
 //   remove_if_erase  from n distinct words, erase those in a dictionary
 //                  holding every other word
+//   deep_erase     erase every element of a tree that merging has
+//                  stretched into one path of n nodes (word tree only)
 //
 // The multiset, whose keys are constant, does the last two the textbook
 // way: erase while walking, and std::erase_if. Each erase pass must cost
@@ -21,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "deep_tree.h"
+#include "tree_checks.h"
 #include "words.h"
 
 namespace {
@@ -172,6 +176,22 @@ void remove_if_erase(benchmark::State& state) {
     finish(state, n);
 }
 
+void deep_erase(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<std::string> ascending(distinct_words(2 * n));
+    std::sort(ascending.begin(), ascending.end());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<word_tree> tree(std::in_place);
+        fill(*tree, ascending);
+        stretch_by_merging(*tree);
+        state.counters["height"] = static_cast<double>(tree_checks::height(*tree));
+        state.ResumeTiming();
+        tree->erase(tree->begin(), tree->end());
+    }
+    finish(state, n);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 }
@@ -184,6 +204,7 @@ BENCHMARK(unique_erase<word_tree>)->Apply(sizes);
 BENCHMARK(unique_erase<multiset>)->Apply(sizes);
 BENCHMARK(remove_if_erase<word_tree>)->Apply(sizes);
 BENCHMARK(remove_if_erase<multiset>)->Apply(sizes);
+BENCHMARK(deep_erase)->Apply(sizes);
 
 }  // namespace
 

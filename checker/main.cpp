@@ -11,6 +11,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -29,31 +30,39 @@ void print_usage(std::string program) {
     std::cout << "usage: " << program << " <dictionary_file> <text_file>" << std::endl;
 }
 
-// Both failure forms end with the system's description of errno. Writing
-// the message lines must not change it, so it is saved first.
-[[noreturn]] void fail_to_open(const char* message) {
-    const int error = errno;
+// Runs `step`. If it raises a standard error, returns errno as it was when
+// the error was caught, so that the failure message can describe it. The
+// exception itself is gone by then: the process may end at once.
+template <class Step>
+std::optional<int> error_from(Step step) {
+    try {
+        step();
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return errno;
+    }
+}
+
+// The two failure forms: the message line, then the system's description
+// of `error` as perror writes it, straight to the error handle.
+[[noreturn]] void fail_to_open(const char* message, int error) {
     std::cerr << message << std::endl << "------ " << std::flush;
     errno = error;
     std::perror(nullptr);
     std::exit(1);
 }
 
-[[noreturn]] void fail_to_read(const char* message) {
-    const int error = errno;
+[[noreturn]] void fail_to_read(const char* message, int error) {
     std::cerr << message << std::endl << "------ description:" << std::endl << "       " << std::flush;
     errno = error;
     std::perror(nullptr);
     std::exit(1);
 }
 
-void open_or_fail(std::ifstream& file, const std::string& path, const char* message) {
+// Opens `path` for reading, with a failed open raising.
+void open_for_reading(std::ifstream& file, const std::string& path) {
     file.exceptions(std::ios::failbit | std::ios::badbit);
-    try {
-        file.open(path);
-    } catch (const std::exception&) {
-        fail_to_open(message);
-    }
+    file.open(path);
 }
 
 }  // namespace
@@ -74,33 +83,31 @@ int main(int argc, char* argv[]) {
 
     std::ifstream dictionary_file;
     std::ifstream text_file;
-    open_or_fail(dictionary_file, dictionary_path, "ERROR: unable to open dictionary file.");
-    open_or_fail(text_file, text_path, "ERROR: unable to open text file file.");
+    if (auto error = error_from([&] { open_for_reading(dictionary_file, dictionary_path); }))
+        fail_to_open("ERROR: unable to open dictionary file.", *error);
+    if (auto error = error_from([&] { open_for_reading(text_file, text_path); }))
+        fail_to_open("ERROR: unable to open text file file.", *error);
 
     std::set<std::string> dictionary;
-    try {
-        read_dictionary(dictionary_file, dictionary);
-    } catch (const std::exception&) {
-        fail_to_read("ERROR: an error occurred while reading dictionary file.");
-    }
+    if (auto error = error_from([&] { read_dictionary(dictionary_file, dictionary); }))
+        fail_to_read("ERROR: an error occurred while reading dictionary file.", *error);
 
     word_tree words;
-    try {
-        read_text(text_file, words);
-    } catch (const std::exception&) {
-        fail_to_read("ERROR: an error occurred while reading text file.");
-    }
+    if (auto error = error_from([&] { read_text(text_file, words); }))
+        fail_to_read("ERROR: an error occurred while reading text file.", *error);
 
-    // A failed write raises at once, while errno still describes it.
-    std::cout.exceptions(std::ios::badbit);
-    try {
+    // A failed write raises at once, while errno still describes it; so does
+    // running out of memory in the counting passes.
+    auto error = error_from([&] {
+        std::cout.exceptions(std::ios::badbit);
         print_report(std::cout, words, dictionary);
         if (!std::cout) throw std::ios_base::failure("report not written");
-    } catch (const std::exception&) {
+    });
+    if (error) {
         // Standard error is tied to standard output and flushes it first,
         // which must not raise again.
         std::cout.exceptions(std::ios::goodbit);
-        fail_to_read("ERROR: an error occurred while writing the report.");
+        fail_to_read("ERROR: an error occurred while writing the report.", *error);
     }
     std::exit(0);
 }

@@ -2,14 +2,23 @@
 // error and exit status for the report, the usage text and every failure.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "report_model.h"
 #include "run_program.h"
 
 namespace {
@@ -17,6 +26,28 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string binary = GLOSSARIN_BINARY;
+
+// GLOSSARIN_WRAPPER, when set, is a command line (program path first) that
+// every run goes through, such as "/usr/bin/valgrind --error-exitcode=99".
+// Cases that need an argv[0] of their own or resource limits skip then.
+std::vector<std::string> wrapper() {
+    std::vector<std::string> words;
+    const char* setting = std::getenv("GLOSSARIN_WRAPPER");
+    std::istringstream in(setting != nullptr ? setting : "");
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool wrapped() { return !wrapper().empty(); }
+
+// Runs glossarin (through the wrapper, if any) with these arguments.
+run_result glossarin(const std::vector<std::string>& args, const run_options& options = {},
+                     const std::string& program = binary) {
+    std::vector<std::string> argv = wrapper();
+    argv.push_back(program);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv.front(), argv, options);
+}
 
 std::string usage(const std::string& name) {
     return "Glossarin 1.0\nusage: " + name + " <dictionary_file> <text_file>\n";
@@ -30,14 +61,7 @@ std::string read_failure(const std::string& message, const std::string& descript
     return message + "\n------ description:\n       " + description + "\n";
 }
 
-std::string report(std::size_t total, std::size_t distinct, const std::vector<std::string>& missing) {
-    std::string out = "original text contained a total of " + std::to_string(total) + " words,\n" + "which " +
-                      std::to_string(distinct) + " of them are different.\n" +
-                      "the number of misspelled words is " + std::to_string(missing.size()) + ".\n\n" +
-                      "below is a list of all misspelled words:\n" + std::string(40, '-') + "\n";
-    for (const auto& w : missing) out += w + "\n";
-    return out + "\n\n";
-}
+using report_model::report;
 
 const std::string no_such_file = "No such file or directory";
 const std::string open_dictionary = "ERROR: unable to open dictionary file.";
@@ -65,7 +89,7 @@ protected:
     run_result check(const std::string& dictionary_contents, const std::string& text_contents) {
         write(dictionary, dictionary_contents);
         write(text, text_contents);
-        return run_program(binary, {binary, dictionary, text});
+        return glossarin({dictionary, text});
     }
 
     fs::path dir;
@@ -138,6 +162,7 @@ TEST_F(CliTest, UsageForAnyOtherArgumentCount) {
         {{"/usr/local/bin/glossarin"}, "/usr/local/bin/glossarin"},
         {{"dir/sub\\glossarin"}, "glossarin"},
     };
+    if (wrapped()) GTEST_SKIP() << "a wrapper sets argv[0] itself";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argv.empty() ? "(empty argv)" : c.argv[0]);
         expect_run(run_program(binary, c.argv), usage(c.shown_name), "", 0);
@@ -147,71 +172,32 @@ TEST_F(CliTest, UsageForAnyOtherArgumentCount) {
 TEST_F(CliTest, OpenFailures) {
     write(dictionary, "word\n");
     const std::string missing = (dir / "missing").string();
-    expect_run(run_program(binary, {binary, missing, text}), "", open_failure(open_dictionary, no_such_file), 1);
+    expect_run(glossarin({missing, text}), "", open_failure(open_dictionary, no_such_file), 1);
     // The dictionary is opened first, so it is the one reported.
-    expect_run(run_program(binary, {binary, missing, missing + "2"}), "",
+    expect_run(glossarin({missing, missing + "2"}), "",
                open_failure(open_dictionary, no_such_file), 1);
-    expect_run(run_program(binary, {binary, dictionary, missing}), "", open_failure(open_text, no_such_file), 1);
+    expect_run(glossarin({dictionary, missing}), "", open_failure(open_text, no_such_file), 1);
 }
 
 TEST_F(CliTest, ReadFailuresAreNeverTakenForAShortFile) {
     write(dictionary, "word\n");
     write(text, "word\n");
     const std::string directory = dir.string();
-    expect_run(run_program(binary, {binary, directory, text}), "", read_failure(read_dictionary, "Is a directory"), 1);
-    expect_run(run_program(binary, {binary, dictionary, directory}), "", read_failure(read_text, "Is a directory"), 1);
+    expect_run(glossarin({directory, text}), "", read_failure(read_dictionary, "Is a directory"), 1);
+    expect_run(glossarin({dictionary, directory}), "", read_failure(read_text, "Is a directory"), 1);
     // Reading a process's own memory from address 0 fails with EIO.
-    expect_run(run_program(binary, {binary, "/proc/self/mem", text}), "",
+    expect_run(glossarin({"/proc/self/mem", text}), "",
                read_failure(read_dictionary, "Input/output error"), 1);
-    expect_run(run_program(binary, {binary, dictionary, "/proc/self/mem"}), "",
+    expect_run(glossarin({dictionary, "/proc/self/mem"}), "",
                read_failure(read_text, "Input/output error"), 1);
-}
-
-TEST_F(CliTest, FailedReportWriteEndsWithStatusOne) {
-    write(dictionary, "a\n");
-    write(text, "a b c\n");
-    run_options to_full_disk;
-    to_full_disk.stdout_path = "/dev/full";
-    const auto r = run_program(binary, {binary, dictionary, text}, to_full_disk);
-    EXPECT_EQ(r.err, read_failure(write_report, "No space left on device"));
-    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(CliTest, ExamplesShipAReport) {
     const std::string examples = GLOSSARIN_EXAMPLES;
-    const auto r = run_program(binary, {binary, examples + "/dictionary.txt", examples + "/text.txt"});
+    const auto r = glossarin({examples + "/dictionary.txt", examples + "/text.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("below is a list of all misspelled words:\n"), std::string::npos);
-}
-
-// An independent model of the report: splits, folds, sorts and looks up
-// words with plain loops and sorted vectors.
-std::vector<std::string> split_and_fold(const std::string& contents) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : contents + " ") {
-        if (std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos) {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-        }
-    }
-    return words;
-}
-
-std::string model_report(const std::string& dictionary_contents, const std::string& text_contents) {
-    auto known = split_and_fold(dictionary_contents);
-    std::sort(known.begin(), known.end());
-    auto words = split_and_fold(text_contents);
-    const std::size_t total = words.size();
-    std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-    std::vector<std::string> missing;
-    for (const auto& w : words)
-        if (!std::binary_search(known.begin(), known.end(), w)) missing.push_back(w);
-    return report(total, words.size(), missing);
 }
 
 std::string random_contents(std::mt19937& rng, std::size_t length) {
@@ -230,8 +216,158 @@ TEST_F(CliTest, RandomInputsMatchAnIndependentModel) {
         const std::string d = random_contents(rng, rng() % 200);
         const std::string t = random_contents(rng, rng() % 2000);
         SCOPED_TRACE("round " + std::to_string(round));
-        expect_run(check(d, t), model_report(d, t), "", 0);
+        expect_run(check(d, t), report_model::expected_report(d, t), "", 0);
     }
 }
 
 }  // namespace
+
+// Faults and limits: failed writes, exhausted memory, unreadable files,
+// pipes, hostile bytes and very large inputs.
+class CliFaults : public CliTest {
+protected:
+    // Words w0000000, w0000001, ... one per line.
+    static std::string numbered_words(std::size_t count, bool descending) {
+        std::string out;
+        char word[16];
+        for (std::size_t i = 0; i < count; ++i) {
+            std::snprintf(word, sizeof word, "w%07zu\n", descending ? count - 1 - i : i);
+            out += word;
+        }
+        return out;
+    }
+};
+
+TEST_F(CliFaults, FailedReportWriteEndsWithStatusOne) {
+    write(dictionary, "a\n");
+    write(text, "a b c\n");
+    run_options to_full_disk;
+    to_full_disk.stdout_path = "/dev/full";
+    const auto r = glossarin({dictionary, text}, to_full_disk);
+    EXPECT_EQ(r.err, read_failure(write_report, "No space left on device"));
+    EXPECT_EQ(r.status, 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+TEST_F(CliFaults, TextTooLargeForMemoryIsAReadFailure) {
+    if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
+    write(dictionary, "w0000001\n");
+    write(text, numbered_words(2'000'000, false));
+    run_options small_memory;
+    small_memory.in_child = [] {
+        const rlimit limit{64 << 20, 64 << 20};  // 64 MiB of address space
+        setrlimit(RLIMIT_AS, &limit);
+    };
+    expect_run(glossarin({dictionary, text}, small_memory), "", read_failure(read_text, "Cannot allocate memory"),
+               1);
+}
+
+TEST_F(CliFaults, UnreadableFilesAreOpenFailures) {
+    // Root reads anything, so as root the run drops to an unprivileged user,
+    // from a copy of the binary that user may execute.
+    const std::string program = (dir / "glossarin").string();
+    fs::copy_file(binary, program);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    write(dictionary, "word\n");
+    write(text, "word\n");
+    run_options unprivileged;
+    unprivileged.in_child = [] {
+        if (geteuid() != 0) return;
+        const gid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(124);
+    };
+    const std::string permission_denied = "Permission denied";
+
+    fs::permissions(dictionary, fs::perms::none);
+    expect_run(glossarin({dictionary, text}, unprivileged, program), "",
+               open_failure(open_dictionary, permission_denied), 1);
+    fs::permissions(dictionary, fs::perms::owner_read | fs::perms::others_read);
+    fs::permissions(text, fs::perms::none);
+    expect_run(glossarin({dictionary, text}, unprivileged, program), "", open_failure(open_text, permission_denied),
+               1);
+}
+
+TEST_F(CliFaults, TextFromAPipeIsReadToItsEnd) {
+    write(dictionary, "the cat sat on mat\n");
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string words = "The cat\nsat on THE\nmat, twice twice\n";
+    std::thread writer([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY);  // waits for glossarin to open it
+        if (fd < 0) return;
+        for (std::size_t done = 0; done < words.size();) {
+            const ssize_t n = ::write(fd, words.data() + done, words.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        close(fd);
+    });
+    const auto r = glossarin({dictionary, fifo});
+    // Should glossarin never have opened the pipe, let the writer go.
+    const int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (unblock >= 0) close(unblock);
+    expect_run(r, report(8, 6, {"mat,", "twice"}), "", 0);
+}
+
+TEST_F(CliFaults, RandomBytesAsBothFiles) {
+    std::mt19937_64 rng(3);
+    std::string bytes(3 << 20, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    write(dictionary, bytes);
+    write(text, bytes);
+    const auto r = glossarin({dictionary, text});
+    expect_run(r, report_model::expected_report(bytes, bytes), "", 0);
+}
+
+TEST_F(CliFaults, OneWordOfSeveralMegabytes) {
+    std::string huge;
+    for (int i = 0; i < (2 << 20); ++i) huge += "Ab";
+    std::string folded = huge;
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) { return c == 'A' ? 'a' : c; });
+    write(dictionary, "ab\n");
+    write(text, "\n" + huge + "\n");
+    expect_run(glossarin({dictionary, text}), report(1, 1, {folded}), "", 0);
+}
+
+TEST_F(CliFaults, AMillionWordsInEitherOrder) {
+    // The dictionary holds every even-numbered word.
+    std::string even;
+    for (std::size_t i = 0; i < 1'000'000; i += 2) {
+        char word[16];
+        std::snprintf(word, sizeof word, "w%07zu\n", i);
+        even += word;
+    }
+    write(dictionary, even);
+    std::vector<std::string> odd;
+    for (std::size_t i = 1; i < 1'000'000; i += 2) {
+        char word[16];
+        std::snprintf(word, sizeof word, "w%07zu", i);
+        odd.push_back(word);
+    }
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        write(text, numbered_words(1'000'000, descending));
+        expect_run(glossarin({dictionary, text}), report(1'000'000, 1'000'000, odd), "", 0);
+    }
+}
+
+TEST_F(CliFaults, TwoMillionCopiesOfOneWord) {
+    std::string copies;
+    for (int i = 0; i < 2'000'000; ++i) copies += (i % 2) ? "Echo\n" : "ECHO ";
+    write(dictionary, "");
+    write(text, copies);
+    expect_run(glossarin({dictionary, text}), report(2'000'000, 1, {"echo"}), "", 0);
+}
