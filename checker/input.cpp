@@ -1,9 +1,11 @@
 #include "input.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <vector>
 
+#include "../tree/rb_lookahead.h"
 #include "words.h"
 
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary) {
@@ -19,5 +21,14 @@ void read_text(std::istream& in, word_tree& words) {
     std::copy(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>(),
               std::inserter(text_words, text_words.end()));
     std::for_each(text_words.begin(), text_words.end(), lower_word{});
-    std::copy(text_words.begin(), text_words.end(), std::inserter(words, words.end()));
+
+    // Into the tree in file order. Meanwhile a lookahead walks towards the
+    // places of the words a little further on, so that their descents find
+    // their nodes in cache instead of waiting on memory at every level.
+    rb_lookahead<std::string, word_less> lookahead(words);
+    auto into_words = std::inserter(words, words.end());
+    for (std::size_t i = 0; i < text_words.size(); ++i) {
+        if (i + lookahead.distance < text_words.size()) lookahead.start(text_words[i + lookahead.distance]);
+        *into_words++ = text_words[i];
+    }
 }

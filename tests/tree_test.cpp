@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rb_lookahead.h"
 #include "rb_print.h"
 #include "rb_tree.h"
 #include "tree_checks.h"
@@ -115,6 +116,23 @@ TEST(TreeInsert, HintDoesNotChangeTheTree) {
     EXPECT_EQ(shape(at_begin), shape(plain));
     EXPECT_EQ(shape(at_end), shape(plain));
     EXPECT_EQ(shape(through_inserter), shape(plain));
+}
+
+TEST(TreeInsert, LookaheadOnlyReads) {
+    std::mt19937 rng(7);
+    std::vector<std::string> words;
+    for (int i = 0; i < 5000; ++i) words.push_back(std::to_string(rng() % 1000));
+    tree plain, warmed;
+    fill(plain, words);
+    rb_lookahead<std::string, std::less<std::string>, 8> lookahead(warmed);
+    const std::string early = "started on the empty tree";
+    lookahead.start(early);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i + lookahead.distance < words.size()) lookahead.start(words[i + lookahead.distance]);
+        warmed.insert(words[i]);
+    }
+    EXPECT_EQ(shape(warmed), shape(plain));
+    EXPECT_EQ(tree_checks::check_structure(warmed), "");
 }
 
 TEST(TreeIterate, WritingThroughAnIteratorChangesOnlyThatElement) {
