@@ -6,7 +6,9 @@
 # Peers: build/bench/reference_checker (std::multiset) and
 # bench/unix_checker.sh (tr, sort, uniq, comm). Before timing a size, all
 # three must print byte-identical reports. Runs alternate between the
-# programs so that a slow spell of the machine hits them alike.
+# programs so that a slow spell of the machine hits them alike. Peak memory
+# is the maximum resident set that /usr/bin/time reports; for the pipeline,
+# whose stages run side by side, the sampled sum over all its processes.
 # RUNS sets the runs per program and size (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,6 +53,22 @@ command_for() {
     esac
 }
 
+# The peak of the summed resident memory of process $1 and all its
+# descendants, in KB, sampled every 20 ms until it ends. /usr/bin/time sees
+# only the shell of a pipeline, not the stages it runs.
+sample_peak_kb() {
+    local root=$1 peak=0 now
+    while kill -0 "$root" 2>/dev/null; do
+        now=$(ps -e -o pid=,ppid=,rss= | awk -v root="$root" '
+            {parent[$1] = $2; rss[$1] = $3}
+            END {for (p in rss) {q = p; while (q in parent && q != root) q = parent[q]; if (q == root) sum += rss[p]}
+                 print sum + 0}')
+        ((now > peak)) && peak=$now
+        sleep 0.02
+    done
+    echo "$peak"
+}
+
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 csv=$out/results.csv
@@ -82,8 +100,15 @@ for size in "${sizes[@]}"; do
     for p in "${programs[@]}"; do : > "$out/times-$p"; done
     for ((r = 1; r <= runs; r++)); do
         for p in "${programs[@]}"; do
-            /usr/bin/time -f "%e %M" -o "$out/time-one" "$(command_for "$p")" "$dictionary" "$text" > /dev/null
-            cat "$out/time-one" >> "$out/times-$p"
+            if [[ $p == unix ]]; then
+                /usr/bin/time -f "%e" -o "$out/time-one" "$(command_for "$p")" "$dictionary" "$text" > /dev/null &
+                peak_kb=$(sample_peak_kb $!)
+                wait $!
+                echo "$(cat "$out/time-one") $peak_kb" >> "$out/times-$p"
+            else
+                /usr/bin/time -f "%e %M" -o "$out/time-one" "$(command_for "$p")" "$dictionary" "$text" > /dev/null
+                cat "$out/time-one" >> "$out/times-$p"
+            fi
         done
     done
 

@@ -2,6 +2,8 @@
 // four things the checker does with it, for n from 10^4 to 10^7 elements.
 //
 //   insert         n words in file order (Zipf-like, with duplicates)
+//   insert_with_lookahead  the same, as the checker does it: an
+//                  rb_lookahead warms the paths of the words coming next
 //   walk           one in-order pass over those n words
 //   unique_erase   keep the first of each run of equal words, erase the rest
 //   remove_if_erase  from n distinct words, erase those in a dictionary
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "deep_tree.h"
+#include "rb_lookahead.h"
 #include "tree_checks.h"
 #include "words.h"
 
@@ -130,6 +133,24 @@ void insert(benchmark::State& state) {
     finish(state, n);
 }
 
+void insert_with_lookahead(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const auto& words = file_order_words(n);
+    for (auto _ : state) {
+        std::optional<word_tree> tree(std::in_place);
+        rb_lookahead<std::string, word_less> lookahead(*tree);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + lookahead.distance < n) lookahead.start(words[i + lookahead.distance]);
+            tree->insert(words[i]);
+        }
+        benchmark::DoNotOptimize(*tree);
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    finish(state, n);
+}
+
 template <class Tree>
 void walk(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
@@ -198,6 +219,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(insert<word_tree>)->Apply(sizes);
 BENCHMARK(insert<multiset>)->Apply(sizes);
+BENCHMARK(insert_with_lookahead)->Apply(sizes);
 BENCHMARK(walk<word_tree>)->Apply(sizes);
 BENCHMARK(walk<multiset>)->Apply(sizes);
 BENCHMARK(unique_erase<word_tree>)->Apply(sizes);

@@ -124,7 +124,7 @@ TEST(TreeInsert, LookaheadOnlyReads) {
     for (int i = 0; i < 5000; ++i) words.push_back(std::to_string(rng() % 1000));
     tree plain, warmed;
     fill(plain, words);
-    rb_lookahead<std::string, std::less<std::string>, 8> lookahead(warmed);
+    rb_lookahead<std::string, std::less<std::string>, 8> lookahead(warmed, 0);
     const std::string early = "started on the empty tree";
     lookahead.start(early);
     for (std::size_t i = 0; i < words.size(); ++i) {
