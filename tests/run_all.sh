@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds glossarin and runs every test:
+# Installs any missing Debian package (as root), builds glossarin and runs
+# every test:
 #   1. the CTest suite, optimised;
 #   2. the CTest suite with AddressSanitizer and UndefinedBehaviorSanitizer,
 #      halting on the first report;
@@ -9,6 +10,7 @@
 #      the seed corpus in tests/fuzz/corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tests/install_deps.sh
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 started=$SECONDS
