@@ -2,8 +2,8 @@
 // four things the checker does with it, for n from 10^4 to 10^7 elements.
 //
 //   insert         n words in file order (Zipf-like, with duplicates)
-//   insert_with_lookahead  the same, as the checker does it: an
-//                  rb_lookahead warms the paths of the words coming next
+//   insert_with_lookahead  the same, through the checker's own loading:
+//                  an rb_lookahead warms the paths of the words coming next
 //   walk           one in-order pass over those n words
 //   unique_erase   keep the first of each run of equal words, erase the rest
 //   remove_if_erase  from n distinct words, erase those in a dictionary
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "deep_tree.h"
-#include "rb_lookahead.h"
+#include "input.h"
 #include "tree_checks.h"
 #include "words.h"
 
@@ -118,31 +118,33 @@ void finish(benchmark::State& state, std::size_t n) {
     state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(n));
 }
 
-template <class Tree>
+// Times `pass` on a tree freshly filled with `words`, once per iteration.
+template <class Tree, class Pass>
+void time_on_filled_tree(benchmark::State& state, const std::vector<std::string>& words, Pass pass) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<Tree> tree(std::in_place);
+        fill(*tree, words);
+        state.ResumeTiming();
+        pass(*tree);
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The checker's own loading: with the lookahead, through the inserter.
+void load_as_the_checker(word_tree& tree, const std::vector<std::string>& words) {
+    insert_in_file_order(words, tree);
+}
+
+template <class Tree, void (*load)(Tree&, const std::vector<std::string>&) = fill<Tree>>
 void insert(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const auto& words = file_order_words(n);
     for (auto _ : state) {
         std::optional<Tree> tree(std::in_place);
-        fill(*tree, words);
-        benchmark::DoNotOptimize(*tree);
-        state.PauseTiming();
-        tree.reset();
-        state.ResumeTiming();
-    }
-    finish(state, n);
-}
-
-void insert_with_lookahead(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const auto& words = file_order_words(n);
-    for (auto _ : state) {
-        std::optional<word_tree> tree(std::in_place);
-        rb_lookahead<std::string, word_less> lookahead(*tree);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + lookahead.distance < n) lookahead.start(words[i + lookahead.distance]);
-            tree->insert(words[i]);
-        }
+        load(*tree, words);
         benchmark::DoNotOptimize(*tree);
         state.PauseTiming();
         tree.reset();
@@ -167,16 +169,7 @@ void walk(benchmark::State& state) {
 template <class Tree>
 void unique_erase(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<Tree> tree(std::in_place);
-        fill(*tree, file_order_words(n));
-        state.ResumeTiming();
-        keep_first_of_each_run(*tree);
-        state.PauseTiming();
-        tree.reset();
-        state.ResumeTiming();
-    }
+    time_on_filled_tree<Tree>(state, file_order_words(n), [](Tree& tree) { keep_first_of_each_run(tree); });
     finish(state, n);
 }
 
@@ -184,16 +177,7 @@ template <class Tree>
 void remove_if_erase(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const auto& dictionary = half_dictionary(n);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<Tree> tree(std::in_place);
-        fill(*tree, distinct_words(n));
-        state.ResumeTiming();
-        erase_known(*tree, dictionary);
-        state.PauseTiming();
-        tree.reset();
-        state.ResumeTiming();
-    }
+    time_on_filled_tree<Tree>(state, distinct_words(n), [&](Tree& tree) { erase_known(tree, dictionary); });
     finish(state, n);
 }
 
@@ -219,7 +203,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(insert<word_tree>)->Apply(sizes);
 BENCHMARK(insert<multiset>)->Apply(sizes);
-BENCHMARK(insert_with_lookahead)->Apply(sizes);
+BENCHMARK(insert<word_tree, load_as_the_checker>)->Name("insert_with_lookahead")->Apply(sizes);
 BENCHMARK(walk<word_tree>)->Apply(sizes);
 BENCHMARK(walk<multiset>)->Apply(sizes);
 BENCHMARK(unique_erase<word_tree>)->Apply(sizes);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
-#include <vector>
 
 #include "../tree/rb_lookahead.h"
 #include "words.h"
@@ -21,10 +20,13 @@ void read_text(std::istream& in, word_tree& words) {
     std::copy(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>(),
               std::inserter(text_words, text_words.end()));
     std::for_each(text_words.begin(), text_words.end(), lower_word{});
+    insert_in_file_order(text_words, words);
+}
 
-    // Into the tree in file order. Meanwhile a lookahead walks towards the
-    // places of the words a little further on, so that their descents find
-    // their nodes in cache instead of waiting on memory at every level.
+void insert_in_file_order(const std::vector<std::string>& text_words, word_tree& words) {
+    // Meanwhile a lookahead walks towards the places of the words a little
+    // further on, so that their descents find their nodes in cache instead
+    // of waiting on memory at every level.
     rb_lookahead<std::string, word_less> lookahead(words);
     auto into_words = std::inserter(words, words.end());
     for (std::size_t i = 0; i < text_words.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <istream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "words.h"
 
@@ -16,5 +17,8 @@ void read_dictionary(std::istream& in, std::set<std::string>& dictionary);
 // Adds every word of `in`, folded, to `words`, in file order. A failed read
 // or a failed allocation raises.
 void read_text(std::istream& in, word_tree& words);
+
+// Inserts `text_words` into `words`, first to last.
+void insert_in_file_order(const std::vector<std::string>& text_words, word_tree& words);
 
 #endif
