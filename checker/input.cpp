@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "../tree/rb_lookahead.h"
+#include "rb_lookahead.h"
 #include "words.h"
 
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary) {
@@ -24,13 +24,8 @@ void read_text(std::istream& in, word_tree& words) {
 }
 
 void insert_in_file_order(const std::vector<std::string>& text_words, word_tree& words) {
-    // Meanwhile a lookahead walks towards the places of the words a little
-    // further on, so that their descents find their nodes in cache instead
-    // of waiting on memory at every level.
-    rb_lookahead<std::string, word_less> lookahead(words);
-    auto into_words = std::inserter(words, words.end());
-    for (std::size_t i = 0; i < text_words.size(); ++i) {
-        if (i + lookahead.distance < text_words.size()) lookahead.start(text_words[i + lookahead.distance]);
-        *into_words++ = text_words[i];
-    }
+    // The lookahead walks towards the places of the words a little further
+    // on, so that their descents find their nodes in cache instead of
+    // waiting on memory at every level.
+    copy_with_lookahead(text_words.begin(), text_words.end(), words, std::inserter(words, words.end()));
 }

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "../tree/rb_tree.h"
+#include "rb_tree.h"
 
 // The standard string less-than (bytes compared as unsigned values, a
 // proper prefix before any longer word), written out inline: the word tree

@@ -124,13 +124,8 @@ TEST(TreeInsert, LookaheadOnlyReads) {
     for (int i = 0; i < 5000; ++i) words.push_back(std::to_string(rng() % 1000));
     tree plain, warmed;
     fill(plain, words);
-    rb_lookahead<std::string, std::less<std::string>, 8> lookahead(warmed, 0);
-    const std::string early = "started on the empty tree";
-    lookahead.start(early);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i + lookahead.distance < words.size()) lookahead.start(words[i + lookahead.distance]);
-        warmed.insert(words[i]);
-    }
+    // Walks from the first insertion on, so that they meet every rotation.
+    copy_with_lookahead<8>(words.begin(), words.end(), warmed, std::inserter(warmed, warmed.end()), 0);
     EXPECT_EQ(shape(warmed), shape(plain));
     EXPECT_EQ(tree_checks::check_structure(warmed), "");
 }

@@ -1,52 +1,42 @@
-// rb_lookahead: warms the cache for insertions that are about to come.
+// copy_with_lookahead: std::copy into an rb_tree's insert iterator that
+// warms the cache for the insertions about to come.
 //
-// In a tree much larger than the cache, each level of an insertion's descent
-// is a memory access that must finish before the next can start, so one
-// insertion waits on memory a dozen times or more. A lookahead runs up to
-// `walks` read-only descents at once, each towards the place of a key that
-// will be inserted later: every call moves each walk one level down and
-// fetches the node it reaches. The fetches of different walks do not wait
-// for each other, and by the time a key is inserted, its path is in cache.
+// In a tree much larger than the cache, each level of an insertion's
+// descent is a memory access that must finish before the next can start.
+// While it copies, this function runs `parallel_walks` read-only descents at
+// once, each towards the place of an element that will be inserted a little
+// later: before every insertion it moves each walk one level down and
+// fetches the node reached. The walks' fetches do not wait for each other,
+// and by the time an element is inserted, its path is in cache.
 //
-// It only ever reads the tree, so it cannot change any result. A walk may
-// stand on a node that an insertion's rotation has moved; it then warms a
-// path slightly off the mark, which costs nothing but the fetch.
-//
-// While the tree is small enough to stay in cache, descents do not wait on
-// memory and the walks would only cost time: below `min_size` elements,
-// start() does nothing. (Measured with a 32 MiB L3 cache, always walking:
-// insertion of 10^5 words took 1.5 times as long, of 10^6 words a fifth
-// less time, of 10^7 words two fifths less.)
-//
-// Use it only while the tree grows: erasure releases nodes a walk may
-// stand on.
+// The walks only read the tree, so the tree built is the one a plain copy
+// builds. A walk may stand on a node that a rotation has moved since; it
+// then warms a path slightly off the mark, which costs only the fetch.
+// While the tree is small enough to stay in cache the walks would only cost
+// time, so they start once it holds `min_size` elements.
+// (Measurements: bench/README.md.)
 #ifndef GLOSSARIN_TREE_RB_LOOKAHEAD_H
 #define GLOSSARIN_TREE_RB_LOOKAHEAD_H
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "rb_node.h"
 #include "rb_tree.h"
 
-template <class T, class Compare, std::size_t walks = 32>
-class rb_lookahead {
+namespace rb_lookahead_detail {
+
+// Descents towards elements that `tree` will receive. Each element passed
+// to start() must stay alive until `parallel_walks` more calls have passed.
+template <class T, class Compare, std::size_t parallel_walks>
+class walks {
 public:
-    // How many insertions ahead of time a key should be started.
-    static constexpr std::size_t distance = walks;
+    explicit walks(const rb_tree<T, Compare>& tree) : tree_(tree) {}
 
-    // The tree size from which the walks pay for themselves.
-    static constexpr std::uint64_t default_min_size = 1 << 18;
-
-    explicit rb_lookahead(rb_tree<T, Compare>& tree, std::uint64_t min_size = default_min_size)
-        : tree_(tree), min_size_(min_size) {}
-
-    // Moves every walk one level down, then starts one towards `key`, which
-    // must stay valid for the next `walks` calls. Does nothing while the
-    // tree has fewer than `min_size` elements.
+    // Moves every walk one level down, then starts one towards `key`.
     void start(const T& key) {
-        if (tree_.size() < min_size_) return;
         for (walk& w : walks_) {
             if (w.at == nil) continue;
             w.at = Compare()(*w.key, w.at->key) ? w.at->left : w.at->right;
@@ -56,7 +46,7 @@ public:
         fresh.key = &key;
         fresh.at = tree_.root_node();
         rb_prefetch(fresh.at);
-        next_ = (next_ + 1) % walks;
+        next_ = (next_ + 1) % parallel_walks;
     }
 
 private:
@@ -68,10 +58,29 @@ private:
         const node_type* at = nil;
     };
 
-    rb_tree<T, Compare>& tree_;
-    std::uint64_t min_size_;
-    std::array<walk, walks> walks_{};
+    const rb_tree<T, Compare>& tree_;
+    std::array<walk, parallel_walks> walks_{};
     std::size_t next_ = 0;
 };
+
+}  // namespace rb_lookahead_detail
+
+// The tree size from which the walks pay for themselves.
+inline constexpr std::uint64_t rb_lookahead_min_size = 1 << 18;
+
+// Assigns *first .. *(last - 1), in order, through `out`, an insert iterator
+// into `tree`, and returns `out` advanced; `tree` ends up as std::copy would
+// leave it. The elements must stay alive and unchanged during the call.
+template <std::size_t parallel_walks = 32, class RandomIt, class T, class Compare, class OutputIt>
+OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>& tree, OutputIt out,
+                             std::uint64_t min_size = rb_lookahead_min_size) {
+    rb_lookahead_detail::walks<T, Compare, parallel_walks> ahead(tree);
+    const auto count = static_cast<std::size_t>(last - first);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + parallel_walks < count && tree.size() >= min_size) ahead.start(first[i + parallel_walks]);
+        *out++ = first[i];
+    }
+    return out;
+}
 
 #endif
