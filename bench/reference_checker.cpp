@@ -3,6 +3,12 @@
 // the benchmarks. It prints the same report: the text's words go into a
 // std::multiset, distinct words are counted by walking it, and each
 // distinct word is looked up in a std::set of dictionary words.
+//
+// Built twice: reference_checker reads each word straight into the
+// multiset; with REFERENCE_HOLDS_TEXT_WORDS (reference_vector_checker) it
+// first reads the text into a std::vector of words and builds the multiset
+// from it while holding the vector, as glossarin does, so that both keep
+// the same data in memory at their peak.
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -36,10 +42,19 @@ int main(int argc, char* argv[]) {
         dictionary.insert(word);
     }
     std::multiset<std::string> words;
+#ifdef REFERENCE_HOLDS_TEXT_WORDS
+    std::vector<std::string> text_words;
+    while (text_file >> word) text_words.push_back(word);
+    for (std::string& w : text_words) {
+        fold(w);
+        words.insert(w);
+    }
+#else
     while (text_file >> word) {
         fold(word);
         words.insert(word);
     }
+#endif
 
     std::size_t distinct = 0;
     std::vector<const std::string*> missing;

@@ -2,10 +2,42 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 
+#include "huge_pages.h"
 #include "rb_lookahead.h"
 #include "words.h"
+
+namespace {
+
+// The words whose lengths estimate the rest of a text's.
+constexpr std::size_t sample_words = 4096;
+
+// The heap's share of one tree node: malloc adds a size field and rounds
+// up to a multiple of 16.
+constexpr std::size_t node_heap_bytes = (sizeof(word_tree::node_type) + 8 + 15) / 16 * 16;
+
+// How many words a text of `text_bytes` holds, judged from its first words
+// (`sampled_bytes` long with one separator each): a little more than that,
+// since real texts have longer gaps, and never more than a text of
+// one-byte words could.
+std::size_t expected_words(std::uintmax_t text_bytes, std::size_t sampled, std::uintmax_t sampled_bytes) {
+    if (sampled == 0 || sampled_bytes >= text_bytes) return sampled;
+    const double bytes_per_word = static_cast<double>(sampled_bytes) / static_cast<double>(sampled);
+    const double rest = static_cast<double>(text_bytes - sampled_bytes) / bytes_per_word;
+    const double most = static_cast<double>(text_bytes / 2 + 1);
+    return static_cast<std::size_t>(std::min(most, static_cast<double>(sampled) + rest * 1.0625));
+}
+
+}  // namespace
+
+std::uintmax_t file_size_or_zero(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    return error ? 0 : bytes;
+}
 
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary) {
     in.exceptions(std::ios::badbit);
@@ -14,11 +46,28 @@ void read_dictionary(std::istream& in, std::set<std::string>& dictionary) {
     while (in >> word) *into_dictionary++ = std::move(lower_word{}(word));
 }
 
-void read_text(std::istream& in, word_tree& words) {
+void read_text(std::istream& in, word_tree& words, std::uintmax_t text_bytes) {
     in.exceptions(std::ios::badbit);
     std::vector<std::string> text_words;
-    std::copy(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>(),
-              std::inserter(text_words, text_words.end()));
+    auto into_text_words = std::inserter(text_words, text_words.end());
+    std::istream_iterator<std::string> next(in), last;
+
+    // Sizing text_words once, instead of doubling it, saves moving every
+    // word several times and faulting in the pages twice over. Capacity
+    // never touched never becomes resident memory; under a memory limit,
+    // though, it would count, so there the vector grows as it needs.
+    if (text_bytes > 0 && !memory_is_limited()) {
+        std::uintmax_t sampled_bytes = 0;
+        for (; next != last && text_words.size() < sample_words; ++next) {
+            sampled_bytes += next->size() + 1;
+            *into_text_words++ = *next;
+        }
+        const std::size_t expected = expected_words(text_bytes, text_words.size(), sampled_bytes);
+        text_words.reserve(expected);
+        into_text_words = std::inserter(text_words, text_words.end());  // the reserve moved the words
+        use_huge_pages(text_words.data(), text_words.capacity() * sizeof(std::string), expected * node_heap_bytes);
+    }
+    std::copy(next, last, into_text_words);
     std::for_each(text_words.begin(), text_words.end(), lower_word{});
     insert_in_file_order(text_words, words);
 }

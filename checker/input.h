@@ -4,6 +4,7 @@
 #ifndef GLOSSARIN_CHECKER_INPUT_H
 #define GLOSSARIN_CHECKER_INPUT_H
 
+#include <cstdint>
 #include <istream>
 #include <set>
 #include <string>
@@ -14,9 +15,14 @@
 // Adds every word of `in`, folded, to `dictionary`. A failed read raises.
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary);
 
-// Adds every word of `in`, folded, to `words`, in file order. A failed read
-// or a failed allocation raises.
-void read_text(std::istream& in, word_tree& words);
+// The size of the file at `path` in bytes, or 0 when it is not a regular
+// file or its size cannot be told.
+std::uintmax_t file_size_or_zero(const std::string& path);
+
+// Adds every word of `in`, folded, to `words`, in file order. `text_bytes`
+// is the text's size when known (0 when not): it sizes the word buffers
+// ahead. A failed read or a failed allocation raises.
+void read_text(std::istream& in, word_tree& words, std::uintmax_t text_bytes);
 
 // Inserts `text_words` into `words`, first to last.
 void insert_in_file_order(const std::vector<std::string>& text_words, word_tree& words);

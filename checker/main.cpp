@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
         fail_to_read("ERROR: an error occurred while reading dictionary file.", *error);
 
     word_tree words;
-    if (auto error = error_from([&] { read_text(text_file, words); }))
+    if (auto error = error_from([&] { read_text(text_file, words, file_size_or_zero(text_path)); }))
         fail_to_read("ERROR: an error occurred while reading text file.", *error);
 
     // A failed write raises at once, while errno still describes it; so does

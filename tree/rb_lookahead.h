@@ -28,6 +28,16 @@
 
 namespace rb_lookahead_detail {
 
+// Starts loading every cache line of `node`. A node is not aligned to a
+// line: the heap hands out chunks of 80 bytes, so three nodes in four
+// straddle two lines, and the second one holds the child links that the
+// next step reads. Its first and last bytes name both lines.
+template <class Node>
+inline void prefetch_node(const Node* node) {
+    rb_prefetch(node);
+    rb_prefetch(&node->color);
+}
+
 // Descents towards elements that `tree` will receive. Each element passed
 // to start() must stay alive until `parallel_walks` more calls have passed.
 template <class T, class Compare, std::size_t parallel_walks>
@@ -40,7 +50,7 @@ public:
         for (walk& w : walks_) {
             if (w.at == nil) continue;
             w.at = Compare()(*w.key, w.at->key) ? w.at->left : w.at->right;
-            rb_prefetch(w.at);
+            prefetch_node(w.at);
         }
         walk& fresh = walks_[next_];
         fresh.key = &key;
