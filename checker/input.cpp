@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <new>
 #include <system_error>
 
 #include "huge_pages.h"
@@ -62,10 +64,16 @@ void read_text(std::istream& in, word_tree& words, std::uintmax_t text_bytes) {
             sampled_bytes += next->size() + 1;
             *into_text_words++ = *next;
         }
-        const std::size_t expected = expected_words(text_bytes, text_words.size(), sampled_bytes);
-        text_words.reserve(expected);
+        const std::size_t expected =
+            std::min(expected_words(text_bytes, text_words.size(), sampled_bytes), text_words.max_size());
+        try {
+            text_words.reserve(expected);
+        } catch (const std::bad_alloc&) {
+            // A wrong size or a very odd text: grow as needed instead.
+        }
         into_text_words = std::inserter(text_words, text_words.end());  // the reserve moved the words
-        use_huge_pages(text_words.data(), text_words.capacity() * sizeof(std::string), expected * node_heap_bytes);
+        const std::size_t node_bytes = std::min(expected, SIZE_MAX / node_heap_bytes) * node_heap_bytes;
+        use_huge_pages(text_words.data(), text_words.capacity() * sizeof(std::string), node_bytes);
     }
     std::copy(next, last, into_text_words);
     std::for_each(text_words.begin(), text_words.end(), lower_word{});

@@ -1,0 +1,47 @@
+// Reading the text: the size hint only sizes buffers ahead, so no hint,
+// right or wrong, changes what is read.
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "input.h"
+#include "report.h"
+#include "words.h"
+
+namespace {
+
+std::string report_for(const std::string& text, std::uintmax_t size_hint) {
+    std::istringstream dictionary_in("alpha beta\n");
+    std::istringstream text_in(text);
+    std::set<std::string> dictionary;
+    word_tree words;
+    read_dictionary(dictionary_in, dictionary);
+    read_text(text_in, words, size_hint);
+    std::ostringstream out;
+    print_report(out, words, dictionary);
+    return out.str();
+}
+
+}  // namespace
+
+TEST(ReadText, SizeHintChangesNothing) {
+    // More words than the sample that estimates word length, with a long
+    // word that lives on the heap, so that reading goes on after the reserve.
+    std::string text = "Gamma   alpha\n";
+    for (int i = 0; i < 10'000; ++i) {
+        text += 'w';
+        text += std::to_string(i % 3'000);
+        text += i % 7 == 0 ? '\t' : ' ';
+    }
+    text += "a-word-longer-than-the-short-string-buffer BETA\n";
+    const std::string expected = report_for(text, 0);
+    ASSERT_NE(expected.find("total of 10004 words"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("which 3004 of them"), std::string::npos) << expected;
+
+    const std::uintmax_t size = text.size();
+    for (const std::uintmax_t hint : {std::uintmax_t{1}, size / 10, size, size * 1'000, std::uintmax_t{1} << 62})
+        EXPECT_EQ(report_for(text, hint), expected) << "size hint " << hint;
+}
