@@ -12,6 +12,7 @@
 #ifndef GLOSSARIN_TREE_RB_NODE_H
 #define GLOSSARIN_TREE_RB_NODE_H
 
+#include <string>
 #include <utility>
 
 enum rb_color : unsigned char { RED = 0, BLACK = 1 };
@@ -36,6 +37,7 @@ struct rb_node {
     rb_node* right;
     rb_color color;
 
+    // See "The sentinel and start-up" below.
     static rb_node sentinel;
     // A compile-time constant, so it is valid before any start-up code runs,
     // including the sentinel's own constructor.
@@ -46,7 +48,7 @@ struct rb_node {
         : key(std::move(value)), parent(parent_node), left(nil), right(nil), color(node_color) {}
 
     // Used for exactly one object per element type: the sentinel.
-    rb_node() : key(), parent(nil), left(nil), right(nil), color(BLACK) {}
+    constexpr rb_node() : key(), parent(nil), left(nil), right(nil), color(BLACK) {}
 
     rb_node(const rb_node&) = delete;
     rb_node& operator=(const rb_node&) = delete;
@@ -81,6 +83,25 @@ struct rb_node {
         return p->parent;
     }
 };
+
+/*
+ * The sentinel and start-up.
+ *
+ * For std::string keys, with a standard library that can build a
+ * std::string at compile time (libstdc++ 12 and later), the sentinel is
+ * constinit: it is complete before any code runs, so a tree may be used
+ * even from the constructor of a static object in any file. Elsewhere
+ * (other element types, or libc++ 14, which has no constexpr std::string)
+ * the sentinel may be set up during start-up, in an order among files that
+ * the language leaves open: do not use such a tree before main.
+ */
+#if defined(__cpp_lib_constexpr_string) && __cpp_lib_constexpr_string >= 201907L
+#define GLOSSARIN_STRING_SENTINEL_CONSTINIT 1
+template <>
+inline constinit rb_node<std::string> rb_node<std::string>::sentinel{};
+#else
+#define GLOSSARIN_STRING_SENTINEL_CONSTINIT 0
+#endif
 
 template <class T>
 rb_node<T> rb_node<T>::sentinel;
