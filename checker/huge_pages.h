@@ -17,9 +17,11 @@
 // them on demand would not meet, so the callers keep to plain growth.
 bool memory_is_limited();
 
-// Asks for huge pages for `block` (`block_bytes` long, as yet untouched),
-// and grows the heap's free end by `heap_bytes` at once, with huge pages,
-// for the small allocations about to come. Small requests are left alone.
+// Asks for huge pages for the first `block_bytes` of `block`, and grows the
+// heap's free end by `heap_bytes` at once, with huge pages, for the small
+// allocations about to come. Both sizes should be what will surely be
+// used: a huge page becomes resident as a whole when any byte of it is
+// touched. Requests too small to gain much are left alone.
 void use_huge_pages(void* block, std::size_t block_bytes, std::size_t heap_bytes);
 
 #endif

@@ -21,16 +21,16 @@ constexpr std::size_t sample_words = 4096;
 // up to a multiple of 16.
 constexpr std::size_t node_heap_bytes = (sizeof(word_tree::node_type) + 8 + 15) / 16 * 16;
 
-// How many words a text of `text_bytes` holds, judged from its first words
-// (`sampled_bytes` long with one separator each): a little more than that,
-// since real texts have longer gaps, and never more than a text of
-// one-byte words could.
-std::size_t expected_words(std::uintmax_t text_bytes, std::size_t sampled, std::uintmax_t sampled_bytes) {
+// About how many words a text of `text_bytes` holds, judged from its first
+// `sampled` words, `sampled_bytes` long with one separator each. Real texts
+// have longer gaps as well, so this errs on the high side; it never exceeds
+// what a text of one-byte words could hold.
+std::size_t estimated_words(std::uintmax_t text_bytes, std::size_t sampled, std::uintmax_t sampled_bytes) {
     if (sampled == 0 || sampled_bytes >= text_bytes) return sampled;
     const double bytes_per_word = static_cast<double>(sampled_bytes) / static_cast<double>(sampled);
     const double rest = static_cast<double>(text_bytes - sampled_bytes) / bytes_per_word;
     const double most = static_cast<double>(text_bytes / 2 + 1);
-    return static_cast<std::size_t>(std::min(most, static_cast<double>(sampled) + rest * 1.0625));
+    return static_cast<std::size_t>(std::min(most, static_cast<double>(sampled) + rest));
 }
 
 }  // namespace
@@ -64,16 +64,19 @@ void read_text(std::istream& in, word_tree& words, std::uintmax_t text_bytes) {
             sampled_bytes += next->size() + 1;
             *into_text_words++ = *next;
         }
-        const std::size_t expected =
-            std::min(expected_words(text_bytes, text_words.size(), sampled_bytes), text_words.max_size());
+        const std::size_t estimate =
+            std::min(estimated_words(text_bytes, text_words.size(), sampled_bytes), text_words.max_size() / 2);
         try {
-            text_words.reserve(expected);
+            text_words.reserve(estimate + estimate / 16);  // room for a somewhat longer text
         } catch (const std::bad_alloc&) {
             // A wrong size or a very odd text: grow as needed instead.
         }
         into_text_words = std::inserter(text_words, text_words.end());  // the reserve moved the words
-        const std::size_t node_bytes = std::min(expected, SIZE_MAX / node_heap_bytes) * node_heap_bytes;
-        use_huge_pages(text_words.data(), text_words.capacity() * sizeof(std::string), node_bytes);
+        // Huge pages only where the words and nodes will surely go: a huge
+        // page is resident as a whole once any byte of it is touched.
+        const std::size_t surely = std::min(estimate - estimate / 16, text_words.capacity());
+        const std::size_t node_bytes = std::min(surely, SIZE_MAX / node_heap_bytes) * node_heap_bytes;
+        use_huge_pages(text_words.data(), surely * sizeof(std::string), node_bytes);
     }
     std::copy(next, last, into_text_words);
     std::for_each(text_words.begin(), text_words.end(), lower_word{});
