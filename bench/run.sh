@@ -171,7 +171,7 @@ for case in "${cases[@]}"; do
 
     declare -A seconds=() peak=()
     for p in "${programs[@]}"; do
-        seconds[$p]=$(median < "$out/times-$p")
+        seconds[$p]=$(median < "$out/times-$p" | awk '{printf "%.4f", $1}')
         peak[$p]=$(median < "$out/peaks-$p")
     done
     for p in "${programs[@]}"; do
