@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,10 @@ TEST(ReadText, SizeHintChangesNothing) {
     ASSERT_NE(expected.find("which 3004 of them"), std::string::npos) << expected;
 
     const std::uintmax_t size = text.size();
-    for (const std::uintmax_t hint : {std::uintmax_t{1}, size / 10, size, size * 1'000, std::uintmax_t{1} << 62})
-        EXPECT_EQ(report_for(text, hint), expected) << "size hint " << hint;
+    std::vector<std::uintmax_t> hints = {1, size / 10, size, size * 1'000};
+#if !defined(__SANITIZE_ADDRESS__)
+    // So large that sizing the buffers fails (AddressSanitizer aborts then).
+    hints.push_back(std::uintmax_t{1} << 62);
+#endif
+    for (const std::uintmax_t hint : hints) EXPECT_EQ(report_for(text, hint), expected) << "size hint " << hint;
 }
