@@ -34,6 +34,8 @@ void advise_huge_pages(const void* begin, const void* end) {
 // switched off, makes it grow at once; the new area is marked, and the
 // request is handed back. While it is handed back, malloc is told to keep
 // that much free space at the end, or it would trim the space away again.
+// Setting these parameters also ends malloc's own tuning of its mmap
+// threshold for the rest of the run; it stays where the reading left it.
 void grow_heap_with_huge_pages(std::size_t bytes) {
     constexpr int default_top_pad = 128 * 1024;
     constexpr int default_mmap_max = 65536;
