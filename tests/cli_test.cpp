@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli_messages.h"
 #include "report_model.h"
 #include "run_program.h"
 
@@ -49,26 +50,8 @@ run_result glossarin(const std::vector<std::string>& args, const run_options& op
     return run_program(argv.front(), argv, options);
 }
 
-std::string usage(const std::string& name) {
-    return "Glossarin 1.0\nusage: " + name + " <dictionary_file> <text_file>\n";
-}
-
-std::string open_failure(const std::string& message, const std::string& description) {
-    return message + "\n------ " + description + "\n";
-}
-
-std::string read_failure(const std::string& message, const std::string& description) {
-    return message + "\n------ description:\n       " + description + "\n";
-}
-
+using namespace cli_messages;
 using report_model::report;
-
-const std::string no_such_file = "No such file or directory";
-const std::string open_dictionary = "ERROR: unable to open dictionary file.";
-const std::string open_text = "ERROR: unable to open text file file.";
-const std::string read_dictionary = "ERROR: an error occurred while reading dictionary file.";
-const std::string read_text = "ERROR: an error occurred while reading text file.";
-const std::string write_report = "ERROR: an error occurred while writing the report.";
 
 // A fresh directory with the two input files of one run.
 class CliTest : public testing::Test {
