@@ -162,7 +162,9 @@ TEST_F(WindowsTest, UsageShowsTheNameAfterTheLastBackslash) {
         {{launcher_exe, glossarin_exe, "D:/apps/glossarin.exe"}, "D:/apps/glossarin.exe"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.wine_args.back());
+        std::string command;
+        for (const auto& a : c.wine_args) command += " " + a;
+        SCOPED_TRACE("wine" + command);
         expect_run(under_wine(c.wine_args), with_crlf(usage(c.shown_name)), "", 0);
     }
 }
