@@ -9,26 +9,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "input.h"
+#include "input_file.h"
 #include "report.h"
+#include "usage.h"
 #include "words.h"
 
 namespace {
-
-void print_usage(std::string program) {
-    // Only a backslash separates directories here; a path with forward
-    // slashes is printed whole.
-    const auto last_backslash = program.rfind('\\');
-    if (last_backslash != std::string::npos) program.erase(0, last_backslash + 1);
-    std::cout << "Glossarin 1.0" << std::endl;
-    std::cout << "usage: " << program << " <dictionary_file> <text_file>" << std::endl;
-}
 
 // Runs `step`. If it raises a standard error, returns errno as it was when
 // the error was caught, so that the failure message can describe it. The
@@ -43,16 +35,21 @@ std::optional<int> error_from(Step step) {
     }
 }
 
-// The two failure forms: the message line, then the system's description
-// of `error` as perror writes it, straight to the error handle.
-[[noreturn]] void fail_to_open(const char* message, int error) {
+// The two failure forms. Each prints the message line, then the system's
+// description of `error` as perror writes it, straight to the error handle,
+// and ends the run with status 1.
+
+// The description on the line "------ ...": a file that cannot be opened.
+[[noreturn]] void fail_with_description_inline(const char* message, int error) {
     std::cerr << message << std::endl << "------ " << std::flush;
     errno = error;
     std::perror(nullptr);
     std::exit(1);
 }
 
-[[noreturn]] void fail_to_read(const char* message, int error) {
+// The description indented below "------ description:": a file that cannot
+// be read, or a report that cannot be written.
+[[noreturn]] void fail_with_description_block(const char* message, int error) {
     std::cerr << message << std::endl << "------ description:" << std::endl << "       " << std::flush;
     errno = error;
     std::perror(nullptr);
@@ -60,7 +57,7 @@ std::optional<int> error_from(Step step) {
 }
 
 // Opens `path` for reading, with a failed open raising.
-void open_for_reading(std::ifstream& file, const std::string& path) {
+void open_for_reading(input_file& file, const std::string& path) {
     file.exceptions(std::ios::failbit | std::ios::badbit);
     file.open(path);
 }
@@ -68,33 +65,34 @@ void open_for_reading(std::ifstream& file, const std::string& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // The standard streams need not keep step with C stdio: the report goes
-    // out through the stream's own buffer. perror writes straight to the
-    // error handle, and standard error is unit-buffered, so messages keep
-    // their order.
-    std::ios::sync_with_stdio(false);
-
     if (argc != 3) {
-        print_usage(argc > 0 ? argv[0] : "");
+        print_usage(std::cout, program_path(argc, argv));
         std::exit(0);
     }
-    const std::string dictionary_path = argv[1];
-    const std::string text_path = argv[2];
 
-    std::ifstream dictionary_file;
-    std::ifstream text_file;
-    if (auto error = error_from([&] { open_for_reading(dictionary_file, dictionary_path); }))
-        fail_to_open("ERROR: unable to open dictionary file.", *error);
-    if (auto error = error_from([&] { open_for_reading(text_file, text_path); }))
-        fail_to_open("ERROR: unable to open text file file.", *error);
+    // Copying a path may fail for want of memory like opening the file, and
+    // is reported as a failure to open it.
+    std::string dictionary_path, text_path;
+    input_file dictionary_file, text_file;
+    if (auto error = error_from([&] {
+            dictionary_path = argv[1];
+            open_for_reading(dictionary_file, dictionary_path);
+        }))
+        fail_with_description_inline("ERROR: unable to open dictionary file.", *error);
+    // "text file file." is the message as users and scripts know it.
+    if (auto error = error_from([&] {
+            text_path = argv[2];
+            open_for_reading(text_file, text_path);
+        }))
+        fail_with_description_inline("ERROR: unable to open text file file.", *error);
 
     std::set<std::string> dictionary;
     if (auto error = error_from([&] { read_dictionary(dictionary_file, dictionary); }))
-        fail_to_read("ERROR: an error occurred while reading dictionary file.", *error);
+        fail_with_description_block("ERROR: an error occurred while reading dictionary file.", *error);
 
     word_tree words;
     if (auto error = error_from([&] { read_text(text_file, words); }))
-        fail_to_read("ERROR: an error occurred while reading text file.", *error);
+        fail_with_description_block("ERROR: an error occurred while reading text file.", *error);
 
     // A failed write raises at once, while errno still describes it; so does
     // running out of memory in the counting passes.
@@ -107,7 +105,7 @@ int main(int argc, char* argv[]) {
         // Standard error is tied to standard output and flushes it first,
         // which must not raise again.
         std::cout.exceptions(std::ios::goodbit);
-        fail_to_read("ERROR: an error occurred while writing the report.", *error);
+        fail_with_description_block("ERROR: an error occurred while writing the report.", *error);
     }
     std::exit(0);
 }

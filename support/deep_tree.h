@@ -1,6 +1,6 @@
 // Builds the deepest tree that merging erasures can make: a single path.
-#ifndef GLOSSARIN_TESTS_DEEP_TREE_H
-#define GLOSSARIN_TESTS_DEEP_TREE_H
+#ifndef GLOSSARIN_SUPPORT_DEEP_TREE_H
+#define GLOSSARIN_SUPPORT_DEEP_TREE_H
 
 #include "rb_tree.h"
 

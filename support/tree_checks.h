@@ -1,16 +1,15 @@
-// Structural checks of an rb_tree, shared by the unit tests and the fuzz
-// target. Each returns an empty string when the tree passes, else a
-// description of the first fault found. All walks use explicit stacks: the
-// trees under test may be as deep as they are large.
-#ifndef GLOSSARIN_TESTS_TREE_CHECKS_H
-#define GLOSSARIN_TESTS_TREE_CHECKS_H
+// Structural checks of an rb_tree, shared by the unit tests, the fuzz
+// target and the benchmark tools. Each check returns an empty string when
+// the tree passes, else a description of the first fault found. The walks
+// are loops: the trees under test may be as deep as they are large.
+#ifndef GLOSSARIN_SUPPORT_TREE_CHECKS_H
+#define GLOSSARIN_SUPPORT_TREE_CHECKS_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "rb_preorder.h"
 #include "rb_tree.h"
 
 namespace tree_checks {
@@ -32,19 +31,16 @@ std::string check_structure(rb_tree<T, Compare>& tree) {
     if (root->parent != nil) return "root's parent is not nil";
     if (root->color != BLACK) return "root is RED";
 
+    std::string fault;
     std::uint64_t nodes = 0;
-    std::vector<node_type*> to_visit{root};
-    while (!to_visit.empty()) {
-        node_type* n = to_visit.back();
-        to_visit.pop_back();
-        if (++nodes > tree.size()) return "more linked nodes than size()";
-        for (node_type* c : {n->left, n->right}) {
-            if (c == nil) continue;
-            if (c->parent != n) return "wrong parent link";
-            if (n->color == RED && c->color == RED) return "RED node with a RED child";
-            to_visit.push_back(c);
-        }
-    }
+    rb_preorder(root, [&](node_type* n, node_type* parent, std::size_t) {
+        if (n == nil) return true;
+        if (++nodes > tree.size()) fault = "more linked nodes than size()";
+        else if (parent != nil && n->parent != parent) fault = "wrong parent link";
+        else if (parent != nil && parent->color == RED && n->color == RED) fault = "RED node with a RED child";
+        return fault.empty();
+    });
+    if (!fault.empty()) return fault;
     if (nodes != tree.size()) return "fewer linked nodes than size()";
 
     std::uint64_t walked = 0;
@@ -60,45 +56,33 @@ std::string check_structure(rb_tree<T, Compare>& tree) {
 
 // Number of nodes on the longest path from the root down (0 when empty).
 template <class T, class Compare>
-std::size_t height(rb_tree<T, Compare>& tree) {
+std::size_t height(const rb_tree<T, Compare>& tree) {
     using node_type = typename rb_tree<T, Compare>::node_type;
     std::size_t deepest = 0;
-    std::vector<std::pair<node_type*, std::size_t>> to_visit{{tree.root_node(), 0}};
-    while (!to_visit.empty()) {
-        auto [n, depth] = to_visit.back();
-        to_visit.pop_back();
-        if (n == node_type::nil) {
-            if (depth > deepest) deepest = depth;
-            continue;
-        }
-        to_visit.emplace_back(n->left, depth + 1);
-        to_visit.emplace_back(n->right, depth + 1);
-    }
+    rb_preorder(tree.root_node(), [&](node_type* n, node_type*, std::size_t depth) {
+        if (n == node_type::nil && depth > deepest) deepest = depth;
+        return true;
+    });
     return deepest;
 }
 
 // Rule 4 of the red-black rules: every path from the root to nil meets the
 // same number of BLACK nodes. check_structure covers rules 2 and 3.
 template <class T, class Compare>
-std::string check_black_height(rb_tree<T, Compare>& tree) {
+std::string check_black_height(const rb_tree<T, Compare>& tree) {
     using node_type = typename rb_tree<T, Compare>::node_type;
     bool seen = false;
     std::size_t expected = 0;
-    std::vector<std::pair<node_type*, std::size_t>> to_visit{{tree.root_node(), 0}};
-    while (!to_visit.empty()) {
-        auto [n, blacks] = to_visit.back();
-        to_visit.pop_back();
-        if (n == node_type::nil) {
-            if (seen && blacks != expected) return "paths with different black counts";
-            seen = true;
-            expected = blacks;
-            continue;
-        }
-        const std::size_t below = blacks + (n->color == BLACK ? 1 : 0);
-        to_visit.emplace_back(n->left, below);
-        to_visit.emplace_back(n->right, below);
-    }
-    return "";
+    const bool even = rb_preorder(tree.root_node(), [&](node_type* n, node_type* parent, std::size_t) {
+        if (n != node_type::nil) return true;
+        std::size_t blacks = 0;
+        for (node_type* up = parent; up != node_type::nil; up = up->parent) blacks += up->color == BLACK;
+        if (seen && blacks != expected) return false;
+        seen = true;
+        expected = blacks;
+        return true;
+    });
+    return even ? "" : "paths with different black counts";
 }
 
 }  // namespace tree_checks

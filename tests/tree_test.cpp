@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "rb_lookahead.h"
+#include "rb_preorder.h"
 #include "rb_print.h"
 #include "rb_tree.h"
 #include "tree_checks.h"
+#include "tree_operations.h"
 
 namespace {
 
@@ -32,22 +34,36 @@ tree& fill(tree& t, const std::vector<std::string>& words) {
 template <class Tree>
 std::string shape(Tree& t) {
     std::string out;
-    std::vector<typename Tree::node_type*> to_visit{t.root_node()};
-    while (!to_visit.empty()) {
-        auto* n = to_visit.back();
-        to_visit.pop_back();
+    rb_preorder(t.root_node(), [&](typename Tree::node_type* n, typename Tree::node_type*, std::size_t) {
         if (n == Tree::nil) {
             out += ". ";
-            continue;
+        } else {
+            out += n->color == BLACK ? 'B' : 'R';
+            out += std::string(n->key) + ' ';
         }
-        out += n->color == BLACK ? 'B' : 'R';
-        out += std::string(n->key);
-        out += ' ';
-        to_visit.push_back(n->right);
-        to_visit.push_back(n->left);
-    }
+        return true;
+    });
     return out;
 }
+
+// Draws numbers for tree_operations from a seeded generator.
+struct seeded_source {
+    explicit seeded_source(unsigned seed) : rng(seed) {}
+    std::size_t below(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
+    std::mt19937 rng;
+};
+
+// A tree and its model, filled with `count` random short words.
+struct seeded_tree {
+    seeded_tree(unsigned seed, int count) : source(seed) {
+        for (int i = 0; i < count; ++i) tree_operations::apply(tree_operations::operation::insert, source, t, model);
+    }
+    std::vector<std::string> expected() const { return {model.begin(), model.end()}; }
+
+    seeded_source source;
+    tree t;
+    std::multiset<std::string> model;
+};
 
 double balanced_height_bound(std::size_t n) { return 2 * std::log2(static_cast<double>(n) + 1); }
 
@@ -199,17 +215,23 @@ TEST(TreePrint, DumpsNodesAndMissingChildrenInPreorder) {
               "B-b\n-- B-a\n-- -- B-\n-- -- B-\n-- B-c\n-- -- B-\n-- -- R-d\n-- -- -- B-\n-- -- -- B-\n");
 }
 
-// Counts live instances, so a test can see when the tree destroys a node.
-struct counted {
+// Counts live instances and, while `destroyed` is set, logs each one's
+// destruction, so a test can see when and in which order the tree destroys
+// its nodes.
+struct tracked {
     static inline int live = 0;
+    static inline std::vector<std::string>* destroyed = nullptr;
     std::string word;
-    counted() { ++live; }
-    counted(const char* w) : word(w) { ++live; }
-    counted(const counted& other) : word(other.word) { ++live; }
-    counted& operator=(const counted&) = default;
-    ~counted() { --live; }
-    bool operator<(const counted& other) const { return word < other.word; }
-    bool operator==(const counted& other) const { return word == other.word; }
+    tracked() { ++live; }
+    tracked(const char* w) : word(w) { ++live; }
+    tracked(const tracked& other) : word(other.word) { ++live; }
+    tracked& operator=(const tracked&) = default;
+    ~tracked() {
+        --live;
+        if (destroyed != nullptr) destroyed->push_back(word);
+    }
+    bool operator<(const tracked& other) const { return word < other.word; }
+    bool operator==(const tracked& other) const { return word == other.word; }
     explicit operator std::string() const { return word; }
 };
 
@@ -246,166 +268,171 @@ TEST(TreeErase, TailRangeLeavesTheSortedPrefix) {
 }
 
 TEST(TreeErase, PendingNodesWaitForARangeEraseThatRemovesSomething) {
-    const int before = counted::live;
+    const int before = tracked::live;
     {
-        rb_tree<counted> t;
+        rb_tree<tracked> t;
         for (const char* w : {"w", "x", "w", "y", "w"}) t.insert(w);
-        EXPECT_EQ(counted::live - before, 5);
+        EXPECT_EQ(tracked::live - before, 5);
 
-        t.erase(counted("w"));  // one copy goes to pending
+        t.erase(tracked("w"));  // one copy goes to pending
         EXPECT_EQ(t.size(), 4u);
-        EXPECT_EQ(std::count(t.begin(), t.end(), counted("w")), 2);
-        EXPECT_EQ(counted::live - before, 5);
+        EXPECT_EQ(std::count(t.begin(), t.end(), tracked("w")), 2);
+        EXPECT_EQ(tracked::live - before, 5);
 
-        t.erase(counted("absent"));
+        t.erase(tracked("absent"));
         EXPECT_EQ(t.size(), 4u);
 
         t.erase(t.end(), t.end());  // an empty range releases nothing
-        EXPECT_EQ(counted::live - before, 5);
+        EXPECT_EQ(tracked::live - before, 5);
 
         t.erase(t.begin(), std::next(t.begin()));
         EXPECT_EQ(t.size(), 3u);
-        EXPECT_EQ(counted::live - before, 3);
+        EXPECT_EQ(tracked::live - before, 3);
 
         t.erase(t.begin());  // left pending for the destructor
-        EXPECT_EQ(counted::live - before, 3);
+        EXPECT_EQ(tracked::live - before, 3);
         EXPECT_EQ(tree_checks::check_structure(t), "");
     }
-    EXPECT_EQ(counted::live, before);
+    EXPECT_EQ(tracked::live, before);
 }
 
 TEST(TreeErase, WholeRangeReleasesEveryNode) {
-    const int before = counted::live;
-    rb_tree<counted> t;
+    const int before = tracked::live;
+    rb_tree<tracked> t;
     for (const char* w : {"m", "c", "x", "a", "e", "q", "z", "m"}) t.insert(w);
     t.erase(t.begin(), t.end());
     EXPECT_TRUE(t.empty());
     EXPECT_EQ(t.begin(), t.end());
-    EXPECT_EQ(counted::live, before);
+    EXPECT_EQ(tracked::live, before);
 }
 
-// Random words over a small alphabet, so that duplicates are common.
-std::string random_word(std::mt19937& rng) {
-    std::uniform_int_distribution<int> length(1, 3), letter('a', 'd');
-    std::string w;
-    for (int i = length(rng); i > 0; --i) w += static_cast<char>(letter(rng));
-    return w;
+TEST(TreeErase, RangeReleasesTheLastRemovedNodeFirst) {
+    rb_tree<tracked> t;
+    for (const char* w : {"c", "a", "e", "b", "d"}) t.insert(w);
+    const auto first = t.find(tracked("b")), last = t.find(tracked("e"));
+    std::vector<std::string> destroyed;
+    tracked::destroyed = &destroyed;
+    t.erase(first, last);  // removes b, c, d in that order
+    tracked::destroyed = nullptr;
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"d", "c", "b"}));
+    EXPECT_EQ(std::vector<std::string>(t.begin(), t.end()), (std::vector<std::string>{"a", "e"}));
 }
-
-std::size_t random_index(std::mt19937& rng, std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
 
 // Every node with at most one real child: erasing one needs no merge.
 std::vector<node*> nodes_without_two_children(tree& t) {
-    std::vector<node*> found, to_visit{t.root_node()};
-    while (!to_visit.empty()) {
-        node* n = to_visit.back();
-        to_visit.pop_back();
-        if (n == tree::nil) continue;
-        if (n->left == tree::nil || n->right == tree::nil) found.push_back(n);
-        to_visit.push_back(n->left);
-        to_visit.push_back(n->right);
-    }
+    std::vector<node*> found;
+    rb_preorder(t.root_node(), [&](node* n, node*, std::size_t) {
+        if (n != tree::nil && (n->left == tree::nil || n->right == tree::nil)) found.push_back(n);
+        return true;
+    });
     return found;
 }
 
 TEST(TreeErase, RemovingNodesWithoutTwoChildrenKeepsTheRedBlackRules) {
     for (unsigned seed = 1; seed <= 20; ++seed) {
-        std::mt19937 rng(seed);
-        tree t;
-        std::multiset<std::string> model;
-        for (int i = 0; i < 200; ++i) {
-            auto w = random_word(rng);
-            t.insert(w);
-            model.insert(w);
-        }
-        while (!t.empty()) {
-            auto candidates = nodes_without_two_children(t);
-            node* victim = candidates[random_index(rng, candidates.size())];
-            model.erase(model.find(victim->key));
-            t.erase(tree::iterator(victim));
-            ASSERT_EQ(tree_checks::check_structure(t), "") << "seed " << seed;
-            ASSERT_EQ(tree_checks::check_black_height(t), "") << "seed " << seed;
-            ASSERT_EQ(contents(t), std::vector<std::string>(model.begin(), model.end()));
+        seeded_tree s(seed, 200);
+        while (!s.t.empty()) {
+            auto candidates = nodes_without_two_children(s.t);
+            node* victim = candidates[s.source.below(candidates.size())];
+            s.model.erase(s.model.find(victim->key));
+            s.t.erase(tree::iterator(victim));
+            ASSERT_EQ(tree_checks::check_structure(s.t), "") << "seed " << seed;
+            ASSERT_EQ(tree_checks::check_black_height(s.t), "") << "seed " << seed;
+            ASSERT_EQ(contents(s.t), s.expected());
         }
     }
+}
+
+// Only erasure writes the sentinel's parent link, and it leaves there the
+// parent of the last node it replaced with the sentinel: rotations, during
+// insertion or the erase repair, must leave it alone.
+TEST(TreeErase, OnlyErasureWritesTheSentinelsParent) {
+    seeded_tree s(5, 0);
+    node* const untouched = tree::nil->parent;
+    for (int i = 0; i < 500; ++i) {
+        char word[8];
+        std::snprintf(word, sizeof word, "%03d", i);  // ascending: a rotation at almost every step
+        s.t.insert(word);
+    }
+    ASSERT_EQ(tree::nil->parent, untouched) << "insertion wrote the sentinel";
+    for (int round = 0; round < 200; ++round) {
+        node* leaf = nullptr;
+        rb_preorder(s.t.root_node(), [&](node* n, node*, std::size_t) {
+            if (n != tree::nil && n->left == tree::nil && n->right == tree::nil) leaf = n;
+            return leaf == nullptr;
+        });
+        node* const parent = leaf->parent;
+        s.t.erase(tree::iterator(leaf));
+        ASSERT_EQ(tree::nil->parent, parent) << "round " << round;
+        s.t.insert("x" + std::to_string(round));
+        ASSERT_EQ(tree::nil->parent, parent) << "round " << round;
+    }
+    EXPECT_EQ(tree_checks::check_structure(s.t), "");
+}
+
+// Records which virtual operations run, and passes each on to rb_tree.
+struct recording_tree : tree {
+    using tree::erase;
+    using tree::insert;
+    iterator insert(iterator& hint, const std::string& value) override {
+        calls.push_back("insert(hint, " + value + ")");
+        return tree::insert(hint, value);
+    }
+    iterator insert(std::string value) override {
+        calls.push_back("insert(" + value + ")");
+        return tree::insert(std::move(value));
+    }
+    iterator erase(iterator pos) override {
+        calls.push_back("erase(at " + *pos + ")");
+        return tree::erase(pos);
+    }
+    void erase(std::string key) override {
+        calls.push_back("erase(" + key + ")");
+        tree::erase(std::move(key));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(TreeVirtualOperations, CompositeOperationsCallThroughTheVirtualTable) {
+    recording_tree t;
+    const std::vector<std::string> words{"b", "a", "c"};
+    std::copy(words.begin(), words.end(), std::inserter(t, t.end()));
+    EXPECT_EQ(t.calls, (std::vector<std::string>{"insert(hint, b)", "insert(b)", "insert(hint, a)", "insert(a)",
+                                                 "insert(hint, c)", "insert(c)"}));
+    t.calls.clear();
+    t.erase(std::string("b"));
+    EXPECT_EQ(t.calls, (std::vector<std::string>{"erase(b)", "erase(at b)"}));
+    t.calls.clear();
+    t.erase(t.begin(), t.end());
+    EXPECT_EQ(t.calls, (std::vector<std::string>{"erase(at a)", "erase(at c)"}));
 }
 
 TEST(TreeModel, RandomInsertionsKeepTheRedBlackRules) {
     for (unsigned seed = 1; seed <= 10; ++seed) {
-        std::mt19937 rng(seed);
-        tree t;
-        std::multiset<std::string> model;
+        seeded_tree s(seed, 0);
         for (int i = 0; i < 600; ++i) {
-            auto w = random_word(rng);
-            auto hint = t.begin();
-            auto it = (i % 2) ? t.insert(w) : t.insert(hint, w);
+            const auto w = tree_operations::random_key(s.source);
+            auto hint = s.t.begin();
+            auto it = (i % 2) ? s.t.insert(w) : s.t.insert(hint, w);
             ASSERT_EQ(*it, w);
-            model.insert(w);
-            ASSERT_EQ(tree_checks::check_structure(t), "");
-            ASSERT_EQ(tree_checks::check_black_height(t), "");
-            ASSERT_LE(tree_checks::height(t), balanced_height_bound(t.size()));
+            s.model.insert(w);
+            ASSERT_EQ(tree_checks::check_structure(s.t), "");
+            ASSERT_EQ(tree_checks::check_black_height(s.t), "");
+            ASSERT_LE(tree_checks::height(s.t), balanced_height_bound(s.t.size()));
         }
-        EXPECT_EQ(contents(t), std::vector<std::string>(model.begin(), model.end()));
-    }
-}
-
-// One random step applied to the tree and to the model alike.
-void random_step(std::mt19937& rng, tree& t, std::multiset<std::string>& model) {
-    const int choice = std::uniform_int_distribution<int>(0, 99)(rng);
-    const std::size_t n = t.size();
-    if (choice < 62 || n == 0) {
-        auto w = random_word(rng);
-        EXPECT_EQ(*t.insert(w), w);
-        model.insert(w);
-    } else if (choice < 74) {
-        const std::size_t k = random_index(rng, n);
-        auto next = t.erase(std::next(t.begin(), k));
-        model.erase(std::next(model.begin(), k));
-        if (k + 1 == n)
-            EXPECT_EQ(next, t.end());
-        else
-            EXPECT_EQ(*next, *std::next(model.begin(), k));
-    } else if (choice < 78) {
-        // Mostly short ranges, sometimes up to the end.
-        const std::size_t i = random_index(rng, n + 1);
-        const std::size_t j = (rng() % 4 == 0) ? n : std::min(n, i + random_index(rng, 8));
-        t.erase(std::next(t.begin(), i), std::next(t.begin(), j));
-        model.erase(std::next(model.begin(), i), std::next(model.begin(), j));
-    } else if (choice < 88) {
-        auto w = random_word(rng);
-        t.erase(w);
-        if (auto found = model.find(w); found != model.end()) model.erase(found);
-    } else if (choice < 97) {
-        // Overwrite an element with a neighbour's value: the order holds.
-        const std::size_t k = random_index(rng, n);
-        const std::size_t from = (k > 0 && (rng() & 1)) ? k - 1 : std::min(k + 1, n - 1);
-        const std::string value = *std::next(t.begin(), from);
-        *std::next(t.begin(), k) = value;
-        model.erase(std::next(model.begin(), k));
-        model.insert(value);
-    } else if (choice < 99) {
-        t.erase(std::unique(t.begin(), t.end()), t.end());
-        const std::set<std::string> distinct(model.begin(), model.end());
-        model = std::multiset<std::string>(distinct.begin(), distinct.end());
-    } else {
-        const char letter = static_cast<char>('a' + random_index(rng, 4));
-        auto starts_with_letter = [letter](const std::string& w) { return w[0] == letter; };
-        t.erase(std::remove_if(t.begin(), t.end(), starts_with_letter), t.end());
-        std::erase_if(model, starts_with_letter);
+        EXPECT_EQ(contents(s.t), s.expected());
     }
 }
 
 TEST(TreeModel, RandomOperationsMatchMultiset) {
     for (unsigned seed = 1; seed <= 30; ++seed) {
-        std::mt19937 rng(seed);
-        tree t;
-        std::multiset<std::string> model;
+        seeded_tree s(seed, 0);
         for (int step = 0; step < 3000; ++step) {
-            random_step(rng, t, model);
-            ASSERT_EQ(tree_checks::check_structure(t), "") << "seed " << seed << " step " << step;
-            ASSERT_EQ(t.size(), model.size());
-            ASSERT_EQ(contents(t), std::vector<std::string>(model.begin(), model.end()))
-                << "seed " << seed << " step " << step;
+            const auto op = tree_operations::pick(s.source);
+            ASSERT_EQ(tree_operations::apply(op, s.source, s.t, s.model), "") << "seed " << seed << " step " << step;
+            ASSERT_EQ(tree_checks::check_structure(s.t), "") << "seed " << seed << " step " << step;
+            ASSERT_EQ(s.t.size(), s.model.size());
+            ASSERT_EQ(contents(s.t), s.expected()) << "seed " << seed << " step " << step;
         }
     }
 }

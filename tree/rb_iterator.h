@@ -7,6 +7,7 @@
 #ifndef GLOSSARIN_TREE_RB_ITERATOR_H
 #define GLOSSARIN_TREE_RB_ITERATOR_H
 
+#include <cassert>
 #include <cstddef>
 #include <iterator>
 
@@ -31,18 +32,25 @@ public:
     // The node this iterator stands at (nil for past-the-end).
     node_type* node() const { return node_; }
 
-    reference operator*() const { return node_->key; }
-    pointer operator->() const { return &node_->key; }
+    // The stored element. Not allowed on past-the-end: its key is the
+    // sentinel's, which every tree of this element type shares.
+    reference operator*() const {
+        assert(node_ != node_type::nil && "dereferencing end()");
+        return node_->key;
+    }
+    pointer operator->() const { return &**this; }
 
-    // Moves to the in-order successor. Not allowed on past-the-end.
+    // Moves to the in-order successor. Not allowed on past-the-end: the
+    // sentinel's parent link may name a node that is no longer in any tree.
     rb_iterator& operator++() {
+        assert(node_ != node_type::nil && "incrementing end()");
         node_ = node_->successor();
         return *this;
     }
 
     rb_iterator operator++(int) {
         rb_iterator old = *this;
-        node_ = node_->successor();
+        ++*this;
         return old;
     }
 

@@ -36,6 +36,13 @@ struct rb_node {
     rb_node* right;
     rb_color color;
 
+    // The sentinel's constructor can run at compile time whenever T's
+    // default constructor can (std::string with libstdc++ 12 and later), and
+    // the sentinel is then initialised before any code runs at all, so a
+    // tree may be used from the constructor of any static object. Where T's
+    // constructor is not constexpr (std::string with libc++ 14) the sentinel
+    // is set up during start-up, in an order the language leaves open: there,
+    // no rb_tree of that element type may be used before main.
     static rb_node sentinel;
     // A compile-time constant, so it is valid before any start-up code runs,
     // including the sentinel's own constructor.
@@ -46,7 +53,7 @@ struct rb_node {
         : key(std::move(value)), parent(parent_node), left(nil), right(nil), color(node_color) {}
 
     // Used for exactly one object per element type: the sentinel.
-    rb_node() : key(), parent(nil), left(nil), right(nil), color(BLACK) {}
+    constexpr rb_node() : key(), parent(nil), left(nil), right(nil), color(BLACK) {}
 
     rb_node(const rb_node&) = delete;
     rb_node& operator=(const rb_node&) = delete;

@@ -9,28 +9,19 @@
 #include <cstddef>
 #include <iostream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "rb_node.h"
+#include "rb_preorder.h"
 
 template <class T>
 void print_tree(const rb_node<T>* n) {
-    using node_type = rb_node<T>;
-    // An explicit stack instead of recursion: a merged tree may be very deep.
-    std::vector<std::pair<const node_type*, std::size_t>> to_print{{n, 0}};
     std::string indentation;
-    while (!to_print.empty()) {
-        auto [node, depth] = to_print.back();
-        to_print.pop_back();
+    rb_preorder(n, [&](const rb_node<T>* node, const rb_node<T>*, std::size_t depth) {
         indentation.clear();
         for (std::size_t level = 0; level < depth; ++level) indentation += "-- ";
         std::cout << indentation << (node->color == BLACK ? "B-" : "R-") << node->key << std::endl;
-        if (node != node_type::nil) {
-            to_print.emplace_back(node->right, depth + 1);
-            to_print.emplace_back(node->left, depth + 1);
-        }
-    }
+        return true;
+    });
 }
 
 #endif

@@ -120,6 +120,8 @@ void rotate_right(Node*& root, Node* p) {
  */
 template <class Node>
 void repair_after_insert(Node*& root, Node* n) {
+    // Invariant: n is RED, and rules 1, 3 and 4 hold everywhere except that
+    // n's parent may be RED as well.
     while (n->parent != root && n->parent->color == RED) {
         Node* p = n->parent;
         Node* g = p->parent;
@@ -127,6 +129,7 @@ void repair_after_insert(Node*& root, Node* n) {
         Node* uncle = child(g, opposite(outer));
 
         if (uncle->color == RED) {
+            // Case 1: recolour and move the RED-RED question up to g.
             p->color = BLACK;
             uncle->color = BLACK;
             g->color = RED;
@@ -134,10 +137,12 @@ void repair_after_insert(Node*& root, Node* n) {
             continue;
         }
         if (n == child(p, opposite(outer))) {
+            // Case 2: turn the inner grandchild into the outer one.
             n = p;
             rotate(root, n, outer);
             p = n->parent;
         }
+        // Case 3: rotate at g; p, now BLACK, takes its place.
         p->color = BLACK;
         g->color = RED;
         rotate(root, g, opposite(outer));
@@ -199,36 +204,44 @@ void repair_after_insert(Node*& root, Node* n) {
  */
 template <class Node>
 void repair_after_erase(Node*& root, Node* x) {
+    // Invariant: every path through x has one BLACK node fewer than the
+    // paths beside it; everywhere else the black counts agree.
     while (x != root && x->color == BLACK) {
         Node* p = x->parent;
         const side near = (x == p->left) ? side::left : side::right;
         const side far = opposite(near);
         Node* w = child(p, far);
 
+        // A nil sibling: a merge has left p uneven already (see above).
         if (w == Node::nil) break;
         if (w->color == RED) {
+            // Case 1: give x a BLACK sibling, then go on below.
             w->color = BLACK;
             p->color = RED;
             rotate(root, p, near);
             continue;
         }
         if (child(w, near)->color == BLACK && child(w, far)->color == BLACK) {
+            // Case 2: take one BLACK off w's side and climb to p.
             w->color = RED;
             x = p;
             continue;
         }
         if (child(w, far)->color == BLACK) {
+            // Case 3: make w's far child RED for case 4.
             child(w, near)->color = BLACK;
             w->color = RED;
             rotate(root, w, far);
             w = child(p, far);
         }
+        // Case 4: rotate at p; the path through x gains a BLACK node.
         w->color = p->color;
         p->color = BLACK;
         child(w, far)->color = BLACK;
         rotate(root, p, near);
         x = root;
     }
+    // A RED x (or the root) absorbs the missing BLACK by turning BLACK.
     if (x != Node::nil) x->color = BLACK;
 }
 

@@ -43,6 +43,7 @@
 #ifndef GLOSSARIN_TREE_RB_TREE_H
 #define GLOSSARIN_TREE_RB_TREE_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -96,6 +97,7 @@ public:
     // next one. The node waits in `pending` until the next range erase ends.
     virtual iterator erase(iterator pos) {
         node_type* z = pos.node();
+        assert(z != nil && "erasing end()");
         iterator next(z->successor());
         pending.push_back(z);  // first: if it cannot grow, nothing has changed
         --count;

@@ -1,0 +1,55 @@
+// input_file: an input stream over a file opened by path for reading as
+// text, whose buffer tells a failed read from the end of the file.
+//
+// std::ifstream cannot do that portably: its buffer reports a failed read
+// as the end of the file, and only some standard libraries raise instead
+// (libstdc++ does, libc++ does not), so a directory or a failing disk would
+// read as a short file. This buffer reads through the C library, whose
+// ferror() always tells the two apart, and raises on a failed read, which
+// the formatted extractions (>>) turn into the bad state and, where the
+// stream's exception mask asks for it, pass on. errno still describes the
+// failure when the exception is caught.
+#ifndef GLOSSARIN_CHECKER_INPUT_FILE_H
+#define GLOSSARIN_CHECKER_INPUT_FILE_H
+
+#include <array>
+#include <cstdio>
+#include <istream>
+#include <streambuf>
+#include <string>
+
+class input_file_buffer : public std::streambuf {
+public:
+    input_file_buffer() = default;
+    input_file_buffer(const input_file_buffer&) = delete;
+    input_file_buffer& operator=(const input_file_buffer&) = delete;
+    ~input_file_buffer() override;
+
+    // Opens `path` for reading as text; false (with errno set) if it cannot.
+    bool open(const std::string& path);
+
+protected:
+    // Refills the buffer; the end of the file gives eof, a failed read
+    // raises std::ios_base::failure.
+    int_type underflow() override;
+
+private:
+    std::FILE* file_ = nullptr;
+    std::array<char, 1 << 16> buffer_{};
+};
+
+class input_file : public std::istream {
+public:
+    input_file() : std::istream(&buffer_) {}
+
+    // Opens `path` for reading as text. Sets the fail state if it cannot,
+    // which raises if the exception mask includes failbit.
+    void open(const std::string& path) {
+        if (!buffer_.open(path)) setstate(std::ios::failbit);
+    }
+
+private:
+    input_file_buffer buffer_;
+};
+
+#endif
