@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli_messages.h"
+#include "expected_output.h"
 #include "report_model.h"
 #include "run_program.h"
 
@@ -50,7 +50,7 @@ run_result glossarin(const std::vector<std::string>& args, const run_options& op
     return run_program(argv.front(), argv, options);
 }
 
-using namespace cli_messages;
+using namespace expected_output;
 using report_model::report;
 
 // A fresh directory with the two input files of one run.
@@ -79,35 +79,11 @@ protected:
     std::string dictionary, text;
 };
 
-void expect_run(const run_result& r, const std::string& out, const std::string& err, int status) {
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, err);
-    EXPECT_EQ(r.status, status);
-}
-
 TEST_F(CliTest, WorkedExample) {
-    const auto r = check("the cat sat on mat end\n", "The cat sat on the mat, the END.\n");
-    expect_run(r,
-               "original text contained a total of 8 words,\n"
-               "which 6 of them are different.\n"
-               "the number of misspelled words is 2.\n"
-               "\n"
-               "below is a list of all misspelled words:\n"
-               "----------------------------------------\n"
-               "end.\n"
-               "mat,\n"
-               "\n"
-               "\n",
-               "", 0);
+    expect_run(check(worked_example_dictionary, worked_example_text), worked_example_report, "", 0);
 }
 
 TEST_F(CliTest, Reports) {
-    struct report_case {
-        const char* name;
-        std::string dictionary, text;
-        std::size_t total, distinct;
-        std::vector<std::string> missing;
-    };
     const report_case cases[] = {
         {"empty files", "", "", 0, 0, {}},
         {"whitespace only", "\n", " \t\n\v\f\r \n", 0, 0, {}},
@@ -126,7 +102,7 @@ TEST_F(CliTest, Reports) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_run(check(c.dictionary, c.text), report(c.total, c.distinct, c.missing), "", 0);
+        expect_run(check(c.dictionary, c.text), c.report(), "", 0);
     }
 }
 

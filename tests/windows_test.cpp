@@ -18,15 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "cli_messages.h"
-#include "report_model.h"
+#include "expected_output.h"
 #include "run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace cli_messages;
-using report_model::report;
+using namespace expected_output;
 
 // What the Windows build writes for `text`: text mode turns each "\n" into
 // "\r\n", on standard output and standard error alike.
@@ -47,12 +45,6 @@ std::string on_drive_z(const fs::path& path) {
 const std::string glossarin_exe = R"(C:\tools\glossarin.exe)";
 const std::string launcher_exe = R"(C:\tools\start_with_command_line.exe)";
 const std::string permission_denied = "Permission denied";
-
-void expect_run(const run_result& r, const std::string& out, const std::string& err, int status) {
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, err);
-    EXPECT_EQ(r.status, status);
-}
 
 class WindowsTest : public testing::Test {
 protected:
@@ -104,29 +96,12 @@ protected:
 };
 
 TEST_F(WindowsTest, WorkedExampleEndsItsLinesWithCrLf) {
-    write(dictionary, "the cat sat on mat end\r\n");
-    write(text, "The cat sat on the mat, the END.\r\n");
-    expect_run(glossarin(dictionary, text),
-               "original text contained a total of 8 words,\r\n"
-               "which 6 of them are different.\r\n"
-               "the number of misspelled words is 2.\r\n"
-               "\r\n"
-               "below is a list of all misspelled words:\r\n"
-               "----------------------------------------\r\n"
-               "end.\r\n"
-               "mat,\r\n"
-               "\r\n"
-               "\r\n",
-               "", 0);
+    write(dictionary, with_crlf(worked_example_dictionary));
+    write(text, with_crlf(worked_example_text));
+    expect_run(glossarin(dictionary, text), with_crlf(worked_example_report), "", 0);
 }
 
 TEST_F(WindowsTest, Reports) {
-    struct report_case {
-        const char* name;
-        std::string dictionary, text;
-        std::size_t total, distinct;
-        std::vector<std::string> missing;
-    };
     const report_case cases[] = {
         {"empty text", "word\r\n", "", 0, 0, {}},
         {"CR LF line ends", "cat\r\ndog\r\n", "Cat\r\nDOG\r\nbird\r\n", 3, 3, {"bird"}},
@@ -142,7 +117,7 @@ TEST_F(WindowsTest, Reports) {
         SCOPED_TRACE(c.name);
         write(dictionary, c.dictionary);
         write(text, c.text);
-        expect_run(glossarin(dictionary, text), with_crlf(report(c.total, c.distinct, c.missing)), "", 0);
+        expect_run(glossarin(dictionary, text), with_crlf(c.report()), "", 0);
     }
 }
 
