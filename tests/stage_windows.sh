@@ -41,7 +41,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if ! "$wine" wineboot --init >"$scratch/wineboot.log" 2>&1; then
+if ! "$wine" wineboot --init </dev/null >"$scratch/wineboot.log" 2>&1; then
     cat "$scratch/wineboot.log" >&2
     echo "wine cannot start: wineboot failed, so the Windows cases cannot run" >&2
     exit 1
@@ -49,7 +49,7 @@ fi
 
 log=$scratch/windows_test.log
 GLOSSARIN_WINE=$wine GLOSSARIN_WINDOWS_EXE=$PWD/$build/glossarin.exe \
-    "$build/native/tests/windows_test" 2>&1 | tee "$log"
+    "$build/native/tests/windows_test" </dev/null 2>&1 | tee "$log"
 # A skipped case here would mean the cases did not run at all.
 if grep -q '^\[  SKIPPED \]' "$log"; then
     echo "the Windows cases were skipped" >&2
