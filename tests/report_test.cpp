@@ -1,69 +1,84 @@
-// The report's counting passes in-process, on the deepest tree that merging
-// erasures can make, run on a thread with a small stack: no walk over the
-// tree may recurse once per level.
+// The report and the usage text in-process: what they write, and where the
+// stream is flushed. Every line ends with a flushed newline except the
+// words of the final list, which are followed by plain newlines.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
-#include <cstdio>
+#include <cstddef>
+#include <ostream>
 #include <set>
-#include <sstream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
-#include "deep_tree.h"
 #include "report.h"
 #include "report_model.h"
-#include "tree_checks.h"
+#include "usage.h"
 #include "words.h"
 
 namespace {
 
-// Runs `work` to completion on a new thread with a stack of `bytes`.
-template <class Work>
-void run_on_small_stack(std::size_t bytes, Work work) {
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
-    pthread_t thread;
-    auto body = [](void* w) -> void* {
-        (*static_cast<Work*>(w))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, body, &work), 0);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
-    pthread_attr_destroy(&attributes);
+// Keeps everything written to it and the length of the text at each flush.
+class flush_recorder : public std::streambuf {
+public:
+    std::string text;
+    std::vector<std::size_t> flushes;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) text += traits_type::to_char_type(c);
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        text.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+    int sync() override {
+        flushes.push_back(text.size());
+        return 0;
+    }
+};
+
+// The length of `text` after each of its newlines, skipping those that end
+// one of the lines in `unflushed`.
+std::vector<std::size_t> ends_of_lines(const std::string& text, const std::set<std::string>& unflushed) {
+    std::vector<std::size_t> ends;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        if (unflushed.count(text.substr(line_start, i - line_start)) == 0) ends.push_back(i + 1);
+        line_start = i + 1;
+    }
+    return ends;
 }
 
-TEST(ReportOnDeepTree, CountingPassesNeedNoStackPerLevel) {
-    // Every word twice, so that the unique pass has work to do.
+TEST(Report, FlushesEveryLineButTheListedWords) {
+    const std::set<std::string> dictionary{"cat", "sat"};
     word_tree words;
-    std::string text;
-    char word[16];
-    for (int i = 0; i < 200'000; ++i) {
-        std::snprintf(word, sizeof word, "w%06d", i / 2);
-        words.insert(word);
-    }
-    stretch_by_merging(words);
-    ASSERT_EQ(tree_checks::check_structure(words), "");
-    ASSERT_EQ(tree_checks::height(words), words.size()) << "the tree should be a single path";
-    ASSERT_GE(words.size(), 90'000u);
-    for (const auto& w : words) text += w + "\n";
+    for (const char* w : {"sat", "zebra", "cat", "apple", "zebra", "cat"}) words.insert(w);
+    flush_recorder recorder;
+    std::ostream out(&recorder);
+    print_report(out, words, dictionary);
 
-    // A dictionary of every third word left in the tree.
-    std::set<std::string> dictionary;
-    std::string dictionary_text;
-    std::size_t position = 0;
-    for (const auto& w : words) {
-        if (position++ % 3 == 0) {
-            dictionary.insert(w);
-            dictionary_text += w + "\n";
-        }
-    }
+    EXPECT_EQ(recorder.text, report_model::report(6, 4, {"apple", "zebra"}));
+    EXPECT_EQ(recorder.flushes, ends_of_lines(recorder.text, {"apple", "zebra"}));
+}
 
-    std::ostringstream out;
-    run_on_small_stack(256 << 10, [&] { print_report(out, words, dictionary); });
-    EXPECT_EQ(out.str(), report_model::expected_report(dictionary_text, text));
-    EXPECT_EQ(tree_checks::check_structure(words), "");
+TEST(Usage, FlushesBothLines) {
+    flush_recorder recorder;
+    std::ostream out(&recorder);
+    print_usage(out, "C:\\tools\\glossarin.exe");
+    EXPECT_EQ(recorder.text, "Glossarin 1.0\nusage: glossarin.exe <dictionary_file> <text_file>\n");
+    EXPECT_EQ(recorder.flushes, ends_of_lines(recorder.text, {}));
+}
+
+// Linux hands a program started with no arguments at all one empty
+// argument instead, so only an in-process call reaches argc 0.
+TEST(Usage, NoArgumentVectorAtAll) {
+    char* argv[] = {nullptr};
+    flush_recorder recorder;
+    std::ostream out(&recorder);
+    print_usage(out, program_path(0, argv));
+    EXPECT_EQ(recorder.text, "Glossarin 1.0\nusage:  <dictionary_file> <text_file>\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #ifndef GLOSSARIN_TREE_RB_NODE_H
 #define GLOSSARIN_TREE_RB_NODE_H
 
+#include <string>
 #include <utility>
 
 enum rb_color : unsigned char { RED = 0, BLACK = 1 };
@@ -36,13 +37,7 @@ struct rb_node {
     rb_node* right;
     rb_color color;
 
-    // The sentinel's constructor can run at compile time whenever T's
-    // default constructor can (std::string with libstdc++ 12 and later), and
-    // the sentinel is then initialised before any code runs at all, so a
-    // tree may be used from the constructor of any static object. Where T's
-    // constructor is not constexpr (std::string with libc++ 14) the sentinel
-    // is set up during start-up, in an order the language leaves open: there,
-    // no rb_tree of that element type may be used before main.
+    // See "The sentinel and start-up" below.
     static rb_node sentinel;
     // A compile-time constant, so it is valid before any start-up code runs,
     // including the sentinel's own constructor.
@@ -88,6 +83,25 @@ struct rb_node {
         return p->parent;
     }
 };
+
+/*
+ * The sentinel and start-up.
+ *
+ * For std::string keys, with a standard library that can build a
+ * std::string at compile time (libstdc++ 12 and later), the sentinel is
+ * constinit: it is complete before any code runs, so a tree may be used
+ * even from the constructor of a static object in any file. Elsewhere
+ * (other element types, or libc++ 14, which has no constexpr std::string)
+ * the sentinel may be set up during start-up, in an order among files that
+ * the language leaves open: do not use such a tree before main.
+ */
+#if defined(__cpp_lib_constexpr_string) && __cpp_lib_constexpr_string >= 201907L
+#define GLOSSARIN_STRING_SENTINEL_CONSTINIT 1
+template <>
+inline constinit rb_node<std::string> rb_node<std::string>::sentinel{};
+#else
+#define GLOSSARIN_STRING_SENTINEL_CONSTINIT 0
+#endif
 
 template <class T>
 rb_node<T> rb_node<T>::sentinel;

@@ -1,0 +1,77 @@
+// The report's counting passes on the deepest tree that merging erasures
+// can make, a single path, run on a thread with a small stack: no walk over
+// the tree may recurse once per level. This file and the report code it
+// runs are compiled without optimisation and without sibling-call
+// optimisation, so that a recursion the optimiser could have turned into a
+// loop still recurses here.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "deep_tree.h"
+#include "report.h"
+#include "report_model.h"
+#include "tree_checks.h"
+#include "words.h"
+
+namespace {
+
+// Runs `work` to completion on a new thread with a stack of `bytes`.
+template <class Work>
+void run_on_small_stack(std::size_t bytes, Work work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto body = [](void* w) -> void* {
+        (*static_cast<Work*>(w))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, &work), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(ReportOnDeepTree, CountingPassesNeedNoStackPerLevel) {
+    std::string text, dictionary_text, report, stretched_fault;
+    std::size_t stretched_size = 0, stretched_height = 0;
+    // Building, the passes and the destructor all run on the small stack.
+    run_on_small_stack(256 << 10, [&] {
+        // Every word twice, so that the unique pass has work to do.
+        word_tree words;
+        char word[16];
+        for (int i = 0; i < 200'000; ++i) {
+            std::snprintf(word, sizeof word, "w%06d", i / 2);
+            words.insert(word);
+        }
+        stretch_by_merging(words);
+        stretched_fault = tree_checks::check_structure(words);
+        stretched_size = words.size();
+        stretched_height = tree_checks::height(words);
+        for (const auto& w : words) text += w + "\n";
+
+        // A dictionary of every third word left in the tree.
+        std::set<std::string> dictionary;
+        std::size_t position = 0;
+        for (const auto& w : words) {
+            if (position++ % 3 == 0) {
+                dictionary.insert(w);
+                dictionary_text += w + "\n";
+            }
+        }
+        std::ostringstream out;
+        print_report(out, words, dictionary);
+        report = out.str();
+    });
+    EXPECT_EQ(stretched_fault, "");
+    EXPECT_EQ(stretched_height, stretched_size) << "the tree should be a single path";
+    EXPECT_GE(stretched_size, 90'000u);
+    EXPECT_EQ(report, report_model::expected_report(dictionary_text, text));
+}
+
+}  // namespace
