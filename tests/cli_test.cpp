@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "expected_output.h"
 #include "report_model.h"
 #include "run_program.h"
 
@@ -50,26 +51,8 @@ run_result glossarin(const std::vector<std::string>& args, const run_options& op
     return run_program(argv.front(), argv, options);
 }
 
-std::string usage(const std::string& name) {
-    return "Glossarin 1.0\nusage: " + name + " <dictionary_file> <text_file>\n";
-}
-
-std::string open_failure(const std::string& message, const std::string& description) {
-    return message + "\n------ " + description + "\n";
-}
-
-std::string read_failure(const std::string& message, const std::string& description) {
-    return message + "\n------ description:\n       " + description + "\n";
-}
-
+using namespace expected_output;
 using report_model::report;
-
-const std::string no_such_file = "No such file or directory";
-const std::string open_dictionary = "ERROR: unable to open dictionary file.";
-const std::string open_text = "ERROR: unable to open text file file.";
-const std::string read_dictionary = "ERROR: an error occurred while reading dictionary file.";
-const std::string read_text = "ERROR: an error occurred while reading text file.";
-const std::string write_report = "ERROR: an error occurred while writing the report.";
 
 // A fresh directory with the two input files of one run.
 class CliTest : public testing::Test {
@@ -97,35 +80,11 @@ protected:
     std::string dictionary, text;
 };
 
-void expect_run(const run_result& r, const std::string& out, const std::string& err, int status) {
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, err);
-    EXPECT_EQ(r.status, status);
-}
-
 TEST_F(CliTest, WorkedExample) {
-    const auto r = check("the cat sat on mat end\n", "The cat sat on the mat, the END.\n");
-    expect_run(r,
-               "original text contained a total of 8 words,\n"
-               "which 6 of them are different.\n"
-               "the number of misspelled words is 2.\n"
-               "\n"
-               "below is a list of all misspelled words:\n"
-               "----------------------------------------\n"
-               "end.\n"
-               "mat,\n"
-               "\n"
-               "\n",
-               "", 0);
+    expect_run(check(worked_example_dictionary, worked_example_text), worked_example_report, "", 0);
 }
 
 TEST_F(CliTest, Reports) {
-    struct report_case {
-        const char* name;
-        std::string dictionary, text;
-        std::size_t total, distinct;
-        std::vector<std::string> missing;
-    };
     const report_case cases[] = {
         {"empty files", "", "", 0, 0, {}},
         {"whitespace only", "\n", " \t\n\v\f\r \n", 0, 0, {}},
@@ -144,7 +103,7 @@ TEST_F(CliTest, Reports) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_run(check(c.dictionary, c.text), report(c.total, c.distinct, c.missing), "", 0);
+        expect_run(check(c.dictionary, c.text), c.report(), "", 0);
     }
 }
 
