@@ -26,7 +26,7 @@ void print_usage(std::string program) {
     // slashes is printed whole.
     const auto last_backslash = program.rfind('\\');
     if (last_backslash != std::string::npos) program.erase(0, last_backslash + 1);
-    std::cout << "Glossarin 1.0" << std::endl;
+    std::cout << "Glossarin " GLOSSARIN_VERSION << std::endl;
     std::cout << "usage: " << program << " <dictionary_file> <text_file>" << std::endl;
 }
 
