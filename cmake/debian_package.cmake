@@ -16,8 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: whatever libraries the binary links, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small, exact spell checker")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-glossarin reads a dictionary and a text as words separated by white space,
+# The summary is the synopsis line; this is the text under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "glossarin reads a dictionary and a text as words separated by white space,
 folds ASCII capitals to lower case, and reports how many words the text has,
 how many are different, and the sorted list of words the dictionary lacks.
 .
