@@ -3,7 +3,8 @@
 # when any is missing. Needs root for that; otherwise it names them.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind)
+packages=(cmake g++ make libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
+    git dpkg-dev file lintian mandoc pkgconf)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
