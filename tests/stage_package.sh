@@ -11,7 +11,8 @@
 #      it builds the same with add_subdirectory, and then leaves its own
 #      build type alone; glossarin.pc compiles it too;
 #   4. cpack -G DEB gives glossarin_<version>_amd64.deb with the right
-#      contents, and lintian reports no error;
+#      contents, whose programs and CMake package work once unpacked, and
+#      lintian reports no error;
 #   5. the man page is clean for mandoc -Tlint;
 #   6. every recipe of the README prints what the README shows.
 # Works in build-package/ and exits non-zero at the first failure.
@@ -39,7 +40,7 @@ hide_test_tools=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACK
 version=$(sed -n 's/^project(glossarin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || fail "no version in CMakeLists.txt"
 
-echo "== 1. building with a compiler and CMake only"
+echo "-- package 1: building with a compiler and CMake only"
 # The README's first command, as written but for the two options that hide
 # the test tools, on a copy of the sources as a fresh clone has them.
 quick_start=$(sed -n '/^## Quick start/,/^## /{/^    cmake /{s/^    //p;q}}' README.md)
@@ -70,7 +71,7 @@ for forced in GLOSSARIN_TESTS:GTest GLOSSARIN_BENCH:benchmark; do
 done
 echo "ok: README command, full build, one notice, Release by default, forced options fail"
 
-echo "== 2. cmake --install"
+echo "-- package 2: cmake --install"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 expect_file <(cd "$prefix" && find . -type f | sort) "./bin/glossarin
@@ -93,7 +94,7 @@ expect_file <(zcat "$prefix/share/man/man1/glossarin.1.gz" | sed -n 's/^\.TH GLO
 expect_file <(zcat "$prefix/share/doc/glossarin/changelog.gz" | head -1) "glossarin ($version) unstable; urgency=medium"
 echo "ok: $(cd "$prefix" && find . -type f | wc -l) files, version $version throughout"
 
-echo "== 3. a project of its own uses rb_tree"
+echo "-- package 3: a project of its own uses rb_tree"
 consumer_expected="6 words: apple apple apple fig pear pear
 3 different: apple fig pear
 fig: found, plum: not found"
@@ -121,7 +122,7 @@ c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags glossarin)
 expect_file <("$work/word_sets_pc") "$consumer_expected"
 echo "ok: find_package, add_subdirectory, pkg-config"
 
-echo "== 4. Debian package"
+echo "-- package 4: Debian package"
 (cd "$build" && cpack -G DEB) >"$work/cpack.out" 2>&1 || { cat "$work/cpack.out"; fail "cpack -G DEB failed"; }
 deb=$(find "$build" -maxdepth 1 -name "glossarin_${version}*_amd64.deb")
 [[ $(wc -l <<<"$deb") == 1 && -f $deb ]] || fail "no single glossarin_${version}*_amd64.deb in $build"
@@ -139,14 +140,21 @@ lintian_status=0
 lintian --fail-on error --display-info --pedantic "$deb" >"$work/lintian.out" 2>&1 || lintian_status=$?
 grep -v '^running with root privileges' "$work/lintian.out" | sed 's/^/lintian: /' || true
 ((lintian_status == 0)) || fail "lintian found errors in $deb"
+# What the package unpacks to is a prefix like any other.
+dpkg-deb -x "$deb" "$work/deb-root"
+cmake -S "$consumer" -B "$work/consumer-deb" -DCMAKE_PREFIX_PATH="$work/deb-root/usr" "${strict[@]}" >/dev/null
+cmake --build "$work/consumer-deb" >/dev/null
+expect_file <("$work/consumer-deb/word_sets") "$consumer_expected"
+expect_file <("$work/deb-root/usr/bin/glossarin" examples/dictionary.txt examples/dictionary.txt | sed -n 3p) \
+    "the number of misspelled words is 0."
 echo "ok: $(basename "$deb"), $(wc -l <"$work/deb.files") entries"
 
-echo "== 5. man page"
+echo "-- package 5: man page"
 mandoc -Tlint "$build/glossarin.1" >"$work/mandoc.out" 2>&1 || true
 [[ ! -s $work/mandoc.out ]] || { cat "$work/mandoc.out"; fail "mandoc -Tlint found problems in the man page"; }
 echo "ok: mandoc -Tlint clean"
 
-echo "== 6. README recipes"
+echo "-- package 6: README recipes"
 bash tests/readme_recipes.sh "$build"
 
-echo "== packaging checks passed in $((SECONDS - started)) s"
+echo "-- package: every check passed in $((SECONDS - started)) s"
