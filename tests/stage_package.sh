@@ -63,7 +63,7 @@ cmake --build "$build" -j "$jobs" >/dev/null
     fail "the build without the test tools did not make exactly the checker and the benchmark tools"
 for forced in GLOSSARIN_TESTS:GTest GLOSSARIN_BENCH:benchmark; do
     option=${forced%:*} package=${forced#*:}
-    if cmake -S . -B "$work/forced-$option" -D$option=ON "${hide_test_tools[@]}" >"$work/forced.out" 2>&1; then
+    if cmake -S . -B "$work/forced-$option" -D"$option"=ON "${hide_test_tools[@]}" >"$work/forced.out" 2>&1; then
         fail "$option=ON configured without $package"
     fi
     grep -q "find_package for module $package called with REQUIRED" "$work/forced.out" ||
