@@ -62,15 +62,20 @@ constexpr failure write_report{"ERROR: an error occurred while writing the repor
 const failure* running_step_failure = nullptr;
 
 // Runs `step`; if it raises a standard error, reports `on_failure` with
-// errno as it was when the error was caught.
+// errno as it was when the error was caught. The report is made once the
+// exception is gone, so that the process ends holding nothing of it.
 template <class Step>
 void run_step(const failure& on_failure, Step step) {
     running_step_failure = &on_failure;
+    bool failed = false;
+    int error = 0;
     try {
         step();
     } catch (const std::exception&) {
-        fail(on_failure, errno);
+        failed = true;
+        error = errno;
     }
+    if (failed) fail(on_failure, error);
     running_step_failure = nullptr;
 }
 

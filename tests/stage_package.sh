@@ -78,6 +78,7 @@ expect_file <(cd "$prefix" && find . -type f | sort) "./bin/glossarin
 ./include/glossarin/rb_iterator.h
 ./include/glossarin/rb_lookahead.h
 ./include/glossarin/rb_node.h
+./include/glossarin/rb_preorder.h
 ./include/glossarin/rb_print.h
 ./include/glossarin/rb_rebalance.h
 ./include/glossarin/rb_tree.h

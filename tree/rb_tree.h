@@ -57,8 +57,8 @@
 /*
  * What rb_tree<T, Compare> asks of its parameters, all in one place:
  *
- *   T        default constructible (the sentinel holds a default T, made
- *            while the program starts, before main), copy and move
+ *   T        default constructible (the sentinel holds a default T; see
+ *            rb_node.h for when it is made), copy and move
  *            constructible (insert), move assignable (algorithms
  *            such as std::unique write through the iterators), and
  *            comparable with == (find).
