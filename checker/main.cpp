@@ -98,10 +98,7 @@ void open_for_reading(input_file& file, const std::string& path) {
 int main(int argc, char* argv[]) {
     std::set_terminate(fail_running_step);
 
-    if (argc != 3) {
-        print_usage(std::cout, program_path(argc, argv));
-        std::exit(0);
-    }
+    if (print_usage_unless_two_arguments(std::cout, argc, argv)) std::exit(0);
 
     // Copying a path may fail for want of memory like opening the file, and
     // is reported as a failure to open it.

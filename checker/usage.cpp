@@ -1,6 +1,10 @@
 #include "usage.h"
 
-std::string_view program_path(int argc, char* argv[]) { return argc > 0 ? argv[0] : ""; }
+bool print_usage_unless_two_arguments(std::ostream& out, int argc, char* argv[]) {
+    if (argc == 3) return false;
+    print_usage(out, argc > 0 ? argv[0] : "");
+    return true;
+}
 
 void print_usage(std::ostream& out, std::string_view program) {
     const auto last_backslash = program.rfind('\\');

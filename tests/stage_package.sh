@@ -46,7 +46,7 @@ echo "-- package 1: building with a compiler and CMake only"
 quick_start=$(sed -n '/^## Quick start/,/^## /{/^    cmake /{s/^    //p;q}}' README.md)
 [[ $quick_start == "cmake -S . -B build "* ]] || fail "no Quick start command found in README.md"
 mkdir "$work/clone"
-git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/clone"
+git ls-files -z --cached | xargs -0 cp --parents -t "$work/clone"
 (cd "$work/clone" && bash -c "${quick_start/-B build/-B build ${hide_test_tools[*]}}") >"$work/quick_start.out" 2>&1 ||
     { cat "$work/quick_start.out"; fail "the README's first command failed without the test tools"; }
 grep -qx 'original text contained a total of 60 words,' "$work/quick_start.out" ||
