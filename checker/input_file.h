@@ -12,8 +12,9 @@
 #ifndef GLOSSARIN_CHECKER_INPUT_FILE_H
 #define GLOSSARIN_CHECKER_INPUT_FILE_H
 
-#include <array>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <istream>
 #include <streambuf>
 #include <string>
@@ -26,6 +27,7 @@ public:
     ~input_file_buffer() override;
 
     // Opens `path` for reading as text; false (with errno set) if it cannot.
+    // Raises std::bad_alloc if there is no memory for the buffer.
     bool open(const std::string& path);
 
 protected:
@@ -34,8 +36,12 @@ protected:
     int_type underflow() override;
 
 private:
+    static constexpr std::size_t buffer_size = 1 << 16;
+
     std::FILE* file_ = nullptr;
-    std::array<char, 1 << 16> buffer_{};
+    // On the heap, not in the stream: streams live on the stack, whose
+    // growth fails with a crash, not an exception, when memory runs out.
+    std::unique_ptr<char[]> buffer_;
 };
 
 class input_file : public std::istream {

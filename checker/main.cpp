@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -22,38 +21,70 @@
 
 namespace {
 
-// Runs `step`. If it raises a standard error, returns errno as it was when
-// the error was caught, so that the failure message can describe it. The
-// exception itself is gone by then: the process may end at once.
+// How a failure is described: the message line, then the system's
+// description of the error as perror writes it, straight to the error
+// handle, either on the line "------ ..." (a file that cannot be opened) or
+// indented below "------ description:" (a file that cannot be read, or a
+// report that cannot be written).
+enum class failure_form { description_inline, description_block };
+
+struct failure {
+    const char* message;
+    failure_form form;
+};
+
+// "text file file." is the message as users and scripts know it.
+constexpr failure open_dictionary{"ERROR: unable to open dictionary file.", failure_form::description_inline};
+constexpr failure open_text{"ERROR: unable to open text file file.", failure_form::description_inline};
+constexpr failure read_dictionary_failure{"ERROR: an error occurred while reading dictionary file.",
+                                          failure_form::description_block};
+constexpr failure read_text_failure{"ERROR: an error occurred while reading text file.",
+                                    failure_form::description_block};
+constexpr failure write_report{"ERROR: an error occurred while writing the report.",
+                               failure_form::description_block};
+
+// Prints `f` with the description of `error` and ends the run.
+[[noreturn]] void fail(const failure& f, int error) {
+    // Standard error is tied to standard output and flushes it first, which
+    // must not raise again.
+    std::cout.exceptions(std::ios::goodbit);
+    std::cerr << f.message << std::endl;
+    if (f.form == failure_form::description_inline)
+        std::cerr << "------ " << std::flush;
+    else
+        std::cerr << "------ description:" << std::endl << "       " << std::flush;
+    errno = error;
+    std::perror(nullptr);
+    std::exit(1);
+}
+
+// The failure of the step now running, for the terminate handler.
+const failure* running_step_failure = nullptr;
+
+// Runs `step`; if it raises a standard error, reports `on_failure` with
+// errno as it was when the error was caught. The report is made once the
+// exception is gone, so that the process ends holding nothing of it.
 template <class Step>
-std::optional<int> error_from(Step step) {
+void run_step(const failure& on_failure, Step step) {
+    running_step_failure = &on_failure;
+    bool failed = false;
+    int error = 0;
     try {
         step();
-        return std::nullopt;
     } catch (const std::exception&) {
-        return errno;
+        failed = true;
+        error = errno;
     }
+    if (failed) fail(on_failure, error);
+    running_step_failure = nullptr;
 }
 
-// The two failure forms. Each prints the message line, then the system's
-// description of `error` as perror writes it, straight to the error handle,
-// and ends the run with status 1.
-
-// The description on the line "------ ...": a file that cannot be opened.
-[[noreturn]] void fail_with_description_inline(const char* message, int error) {
-    std::cerr << message << std::endl << "------ " << std::flush;
-    errno = error;
-    std::perror(nullptr);
-    std::exit(1);
-}
-
-// The description indented below "------ description:": a file that cannot
-// be read, or a report that cannot be written.
-[[noreturn]] void fail_with_description_block(const char* message, int error) {
-    std::cerr << message << std::endl << "------ description:" << std::endl << "       " << std::flush;
-    errno = error;
-    std::perror(nullptr);
-    std::exit(1);
+// With memory that short, even the exception that reports it cannot be
+// allocated, and the runtime calls std::terminate instead of throwing. The
+// step that was running has then failed for want of memory.
+[[noreturn]] void fail_running_step() {
+    if (running_step_failure != nullptr) fail(*running_step_failure, errno);
+    std::abort();
 }
 
 // Opens `path` for reading, with a failed open raising.
@@ -65,47 +96,35 @@ void open_for_reading(input_file& file, const std::string& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        print_usage(std::cout, program_path(argc, argv));
-        std::exit(0);
-    }
+    std::set_terminate(fail_running_step);
+
+    if (print_usage_unless_two_arguments(std::cout, argc, argv)) std::exit(0);
 
     // Copying a path may fail for want of memory like opening the file, and
     // is reported as a failure to open it.
     std::string dictionary_path, text_path;
     input_file dictionary_file, text_file;
-    if (auto error = error_from([&] {
-            dictionary_path = argv[1];
-            open_for_reading(dictionary_file, dictionary_path);
-        }))
-        fail_with_description_inline("ERROR: unable to open dictionary file.", *error);
-    // "text file file." is the message as users and scripts know it.
-    if (auto error = error_from([&] {
-            text_path = argv[2];
-            open_for_reading(text_file, text_path);
-        }))
-        fail_with_description_inline("ERROR: unable to open text file file.", *error);
+    run_step(open_dictionary, [&] {
+        dictionary_path = argv[1];
+        open_for_reading(dictionary_file, dictionary_path);
+    });
+    run_step(open_text, [&] {
+        text_path = argv[2];
+        open_for_reading(text_file, text_path);
+    });
 
     std::set<std::string> dictionary;
-    if (auto error = error_from([&] { read_dictionary(dictionary_file, dictionary); }))
-        fail_with_description_block("ERROR: an error occurred while reading dictionary file.", *error);
+    run_step(read_dictionary_failure, [&] { read_dictionary(dictionary_file, dictionary); });
 
     word_tree words;
-    if (auto error = error_from([&] { read_text(text_file, words, file_size_or_zero(text_path)); }))
-        fail_with_description_block("ERROR: an error occurred while reading text file.", *error);
+    run_step(read_text_failure, [&] { read_text(text_file, words, file_size_or_zero(text_path)); });
 
     // A failed write raises at once, while errno still describes it; so does
     // running out of memory in the counting passes.
-    auto error = error_from([&] {
+    run_step(write_report, [&] {
         std::cout.exceptions(std::ios::badbit);
         print_report(std::cout, words, dictionary);
         if (!std::cout) throw std::ios_base::failure("report not written");
     });
-    if (error) {
-        // Standard error is tied to standard output and flushes it first,
-        // which must not raise again.
-        std::cout.exceptions(std::ios::goodbit);
-        fail_with_description_block("ERROR: an error occurred while writing the report.", *error);
-    }
     std::exit(0);
 }

@@ -5,9 +5,10 @@
 #include <ostream>
 #include <string_view>
 
-// The program's own path as the system passed it in argv[0]; empty when
-// argc is 0, where argv[0] is a null pointer.
-std::string_view program_path(int argc, char* argv[]);
+// Unless the command line holds exactly two arguments, writes the usage
+// text for the program's own path (argv[0], or an empty name when argc is
+// 0 and argv[0] a null pointer) and returns true.
+bool print_usage_unless_two_arguments(std::ostream& out, int argc, char* argv[]);
 
 // Writes the version line and the usage line for a program started as
 // `program`, shown without its directories. Only a backslash separates

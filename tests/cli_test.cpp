@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "expected_output.h"
 #include "report_model.h"
 #include "run_program.h"
 
@@ -49,26 +51,8 @@ run_result glossarin(const std::vector<std::string>& args, const run_options& op
     return run_program(argv.front(), argv, options);
 }
 
-std::string usage(const std::string& name) {
-    return "Glossarin 1.0\nusage: " + name + " <dictionary_file> <text_file>\n";
-}
-
-std::string open_failure(const std::string& message, const std::string& description) {
-    return message + "\n------ " + description + "\n";
-}
-
-std::string read_failure(const std::string& message, const std::string& description) {
-    return message + "\n------ description:\n       " + description + "\n";
-}
-
+using namespace expected_output;
 using report_model::report;
-
-const std::string no_such_file = "No such file or directory";
-const std::string open_dictionary = "ERROR: unable to open dictionary file.";
-const std::string open_text = "ERROR: unable to open text file file.";
-const std::string read_dictionary = "ERROR: an error occurred while reading dictionary file.";
-const std::string read_text = "ERROR: an error occurred while reading text file.";
-const std::string write_report = "ERROR: an error occurred while writing the report.";
 
 // A fresh directory with the two input files of one run.
 class CliTest : public testing::Test {
@@ -96,35 +80,11 @@ protected:
     std::string dictionary, text;
 };
 
-void expect_run(const run_result& r, const std::string& out, const std::string& err, int status) {
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, err);
-    EXPECT_EQ(r.status, status);
-}
-
 TEST_F(CliTest, WorkedExample) {
-    const auto r = check("the cat sat on mat end\n", "The cat sat on the mat, the END.\n");
-    expect_run(r,
-               "original text contained a total of 8 words,\n"
-               "which 6 of them are different.\n"
-               "the number of misspelled words is 2.\n"
-               "\n"
-               "below is a list of all misspelled words:\n"
-               "----------------------------------------\n"
-               "end.\n"
-               "mat,\n"
-               "\n"
-               "\n",
-               "", 0);
+    expect_run(check(worked_example_dictionary, worked_example_text), worked_example_report, "", 0);
 }
 
 TEST_F(CliTest, Reports) {
-    struct report_case {
-        const char* name;
-        std::string dictionary, text;
-        std::size_t total, distinct;
-        std::vector<std::string> missing;
-    };
     const report_case cases[] = {
         {"empty files", "", "", 0, 0, {}},
         {"whitespace only", "\n", " \t\n\v\f\r \n", 0, 0, {}},
@@ -143,7 +103,7 @@ TEST_F(CliTest, Reports) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_run(check(c.dictionary, c.text), report(c.total, c.distinct, c.missing), "", 0);
+        expect_run(check(c.dictionary, c.text), c.report(), "", 0);
     }
 }
 
@@ -192,12 +152,13 @@ TEST_F(CliTest, ReadFailuresAreNeverTakenForAShortFile) {
                read_failure(read_text, "Input/output error"), 1);
 }
 
-TEST_F(CliTest, ExamplesShipAReport) {
+TEST_F(CliTest, ExamplesGiveTheirReport) {
     const std::string examples = GLOSSARIN_EXAMPLES;
-    const auto r = glossarin({examples + "/dictionary.txt", examples + "/text.txt"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("below is a list of all misspelled words:\n"), std::string::npos);
+    expect_run(glossarin({examples + "/dictionary.txt", examples + "/text.txt"}),
+               report(60, 46,
+                      {"--", "bird;", "case.", "checker:", "diffrent,", "morning.", "once,", "order,", "robin's",
+                       "sing,", "sonng.", "word,"}),
+               "", 0);
 }
 
 std::string random_contents(std::mt19937& rng, std::size_t length) {
@@ -273,6 +234,61 @@ TEST_F(CliFaults, TextTooLargeForMemoryIsAReadFailure) {
                1);
 }
 
+// Every address-space limit from where the dynamic loader first gets the
+// program going up to where a small run succeeds, in steps of one page:
+// each run ends in the loader's own failure before the program starts, an
+// exact failure form for want of memory, or the full report.
+TEST_F(CliFaults, EveryMemoryLimitGivesAReportOrAFailureForm) {
+    if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
+    write(dictionary, "the cat sat on mat end\n");
+    write(text, "The cat sat on the mat, the END.\n");
+    const std::string full_report = report(8, 6, {"end.", "mat,"});
+    const std::string no_memory = "Cannot allocate memory";
+    const std::vector<std::string> failure_forms{
+        open_failure(open_dictionary, no_memory), open_failure(open_text, no_memory),
+        read_failure(read_dictionary, no_memory), read_failure(read_text, no_memory),
+        read_failure(write_report, no_memory)};
+
+    auto run_with_limit = [&](rlim_t bytes) {
+        run_options limited;
+        limited.in_child = [bytes] {
+            const rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
+        };
+        return glossarin({dictionary, text}, limited);
+    };
+    auto loader_failed = [](const run_result& r) {
+        return r.status == 127 && r.out.empty() && !r.err.empty() && r.err.rfind("ERROR:", 0) != 0;
+    };
+
+    // Find the region where the loader starts to succeed, in large steps.
+    constexpr rlim_t page = 4096, stride = 64 * page;
+    rlim_t limit = 1 << 20;
+    while (loader_failed(run_with_limit(limit))) {
+        limit += stride;
+        ASSERT_LT(limit, rlim_t{256} << 20) << "the loader never got the program going";
+    }
+    std::map<std::string, int> outcomes;
+    for (limit = limit > stride ? limit - stride : page;; limit += page) {
+        const auto r = run_with_limit(limit);
+        SCOPED_TRACE("limit " + std::to_string(limit) + ", status " + std::to_string(r.status) + ", error " + r.err);
+        if (loader_failed(r)) {
+            ++outcomes["loader failure"];
+        } else if (r.status == 0) {
+            EXPECT_EQ(r.out, full_report);
+            EXPECT_EQ(r.err, "");
+            break;
+        } else {
+            ASSERT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(std::find(failure_forms.begin(), failure_forms.end(), r.err), failure_forms.end());
+            ++outcomes[r.err.substr(0, r.err.find('\n'))];
+        }
+        ASSERT_LT(limit, rlim_t{256} << 20) << "no limit gave the report";
+    }
+    for (const auto& [outcome, runs] : outcomes) std::cout << runs << " runs: " << outcome << "\n";
+}
+
 TEST_F(CliFaults, UnreadableFilesAreOpenFailures) {
     // Root reads anything, so as root the run drops to an unprivileged user,
     // from a copy of the binary that user may execute.
@@ -322,14 +338,20 @@ TEST_F(CliFaults, TextFromAPipeIsReadToItsEnd) {
     expect_run(r, report(8, 6, {"mat,", "twice"}), "", 0);
 }
 
-TEST_F(CliFaults, RandomBytesAsBothFiles) {
+TEST_F(CliFaults, RandomBytes) {
     std::mt19937_64 rng(3);
-    std::string bytes(3 << 20, '\0');
-    for (char& c : bytes) c = static_cast<char>(rng());
-    write(dictionary, bytes);
-    write(text, bytes);
-    const auto r = glossarin({dictionary, text});
-    expect_run(r, report_model::expected_report(bytes, bytes), "", 0);
+    std::string text(3 << 20, '\0');
+    for (char& c : text) c = static_cast<char>(rng());
+    // The dictionary: every other word of the text, then random bytes, so
+    // that the list holds some of the text's words and not others.
+    std::string dictionary_bytes;
+    const auto words = report_model::split_and_fold(text);
+    for (std::size_t i = 0; i < words.size(); i += 2) dictionary_bytes += words[i] + "\n";
+    for (int i = 0; i < (1 << 20); ++i) dictionary_bytes += static_cast<char>(rng());
+    const auto r = check(dictionary_bytes, text);
+    const std::string expected = report_model::expected_report(dictionary_bytes, text);
+    ASSERT_GT(expected.size(), 300u << 10) << "the model should find many words missing";
+    expect_run(r, expected, "", 0);
 }
 
 TEST_F(CliFaults, OneWordOfSeveralMegabytes) {

@@ -3,7 +3,13 @@
 # when any is missing. Needs root for that; otherwise it names them.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind)
+packages=(cmake g++ make libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
+    # The libc++ stage: libc++ itself, and GoogleTest's sources to build against it.
+    libc++-dev libc++abi-dev googletest
+    # The Windows stage: the MinGW-w64 cross compiler and wine to run its binary.
+    g++-mingw-w64-x86-64 wine64
+    # Packaging checks: the Debian package, its lint, the man page lint, pkg-config.
+    git dpkg-dev file lintian mandoc pkgconf)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -41,9 +41,9 @@ inline void prefetch_node(const Node* node) {
 // Descents towards elements that `tree` will receive. Each element passed
 // to start() must stay alive until `parallel_walks` more calls have passed.
 template <class T, class Compare, std::size_t parallel_walks>
-class walks {
+class descents {
 public:
-    explicit walks(const rb_tree<T, Compare>& tree) : tree_(tree) {}
+    explicit descents(const rb_tree<T, Compare>& tree) : tree_(tree) {}
 
     // Moves every walk one level down, then starts one towards `key`.
     void start(const T& key) {
@@ -84,7 +84,7 @@ inline constexpr std::uint64_t rb_lookahead_min_size = 1 << 18;
 template <std::size_t parallel_walks = 32, class RandomIt, class T, class Compare, class OutputIt>
 OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>& tree, OutputIt out,
                              std::uint64_t min_size = rb_lookahead_min_size) {
-    rb_lookahead_detail::walks<T, Compare, parallel_walks> ahead(tree);
+    rb_lookahead_detail::descents<T, Compare, parallel_walks> ahead(tree);
     const auto count = static_cast<std::size_t>(last - first);
     for (std::size_t i = 0; i < count; ++i) {
         if (i + parallel_walks < count && tree.size() >= min_size) ahead.start(first[i + parallel_walks]);

@@ -87,15 +87,18 @@ struct rb_node {
 /*
  * The sentinel and start-up.
  *
- * For std::string keys, with a standard library that can build a
- * std::string at compile time (libstdc++ 12 and later), the sentinel is
- * constinit: it is complete before any code runs, so a tree may be used
- * even from the constructor of a static object in any file. Elsewhere
- * (other element types, or libc++ 14, which has no constexpr std::string)
- * the sentinel may be set up during start-up, in an order among files that
- * the language leaves open: do not use such a tree before main.
+ * For std::string keys, built with g++ and a standard library that can
+ * build a std::string at compile time (libstdc++ 12 and later), the
+ * sentinel is constinit: it is complete before any code runs, so a tree may
+ * be used even from the constructor of a static object in any file.
+ * Elsewhere the sentinel may be set up during start-up, in an order among
+ * files that the language leaves open: do not use such a tree before main.
+ * That is so for other element types, with libc++ 14 (no constexpr
+ * std::string), and with clang 14 on libstdc++, which cannot evaluate that
+ * library's std::string constructor at compile time.
  */
-#if defined(__cpp_lib_constexpr_string) && __cpp_lib_constexpr_string >= 201907L
+#if defined(__cpp_lib_constexpr_string) && __cpp_lib_constexpr_string >= 201907L && defined(__GNUC__) && \
+    !defined(__clang__)
 #define GLOSSARIN_STRING_SENTINEL_CONSTINIT 1
 template <>
 inline constinit rb_node<std::string> rb_node<std::string>::sentinel{};

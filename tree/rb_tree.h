@@ -54,6 +54,27 @@
 #include "rb_node.h"
 #include "rb_rebalance.h"
 
+/*
+ * What rb_tree<T, Compare> asks of its parameters, all in one place:
+ *
+ *   T        default constructible (the sentinel holds a default T; see
+ *            rb_node.h for when it is made), copy and move
+ *            constructible (insert), move assignable (algorithms
+ *            such as std::unique write through the iterators), and
+ *            comparable with == (find).
+ *   Compare  a strict weak order on T that is default constructible and
+ *            holds no state: a fresh Compare() is made at every use.
+ *
+ * find stops at the first key == `key` on its way down, but the way down is
+ * chosen by Compare, so the two must agree: a == b exactly when neither
+ * Compare()(a, b) nor Compare()(b, a). With an order coarser or finer than
+ * ==, find may miss elements that are there.
+ *
+ * The sentinel is rb_node<T>::sentinel: one object per element type, not
+ * per tree and not per comparator. Every rb_tree<T, ...> in the program
+ * shares it, and erasure writes its parent link, so trees of one element
+ * type, even different trees, must not be modified from two threads at once.
+ */
 template <class T, class Compare = std::less<T>>
 class rb_tree {
 public:

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Checks that glossarin builds, installs and packages as the README says:
+#   1. the README's first command, on a copy of the sources, with GoogleTest
+#      and Google Benchmark hidden; a full build without them, with one
+#      notice naming what was skipped; GLOSSARIN_TESTS=ON and
+#      GLOSSARIN_BENCH=ON fail without them;
+#   2. cmake --install into a scratch prefix gives exactly the files listed
+#      below, and the version is the same everywhere;
+#   3. examples/consumer, copied out of the source tree, builds with
+#      find_package(glossarin) against that prefix and prints what it should;
+#      it builds the same with add_subdirectory, and then leaves its own
+#      build type alone; glossarin.pc compiles it too;
+#   4. cpack -G DEB gives glossarin_<version>_amd64.deb with the right
+#      contents, whose programs and CMake package work once unpacked, and
+#      lintian reports no error;
+#   5. the man page is clean for mandoc -Tlint;
+#   6. every recipe of the README prints what the README shows.
+# Works in build-package/ and exits non-zero at the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+work=$root/build-package
+jobs=$(nproc)
+started=$SECONDS
+rm -rf "$work"
+mkdir -p "$work"
+
+fail() {
+    echo "stage_package: $*" >&2
+    exit 1
+}
+
+# Fails unless file $1 holds exactly the text $2.
+expect_file() {
+    diff -u --label expected --label actual <(printf '%s\n' "$2") "$1" ||
+        fail "line ${BASH_LINENO[0]}: not what was expected (diff above)"
+}
+
+hide_test_tools=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+version=$(sed -n 's/^project(glossarin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[[ -n $version ]] || fail "no version in CMakeLists.txt"
+
+echo "-- package 1: building with a compiler and CMake only"
+# The README's first command, as written but for the two options that hide
+# the test tools, on a copy of the sources as a fresh clone has them.
+quick_start=$(sed -n '/^## Quick start/,/^## /{/^    cmake /{s/^    //p;q}}' README.md)
+[[ $quick_start == "cmake -S . -B build "* ]] || fail "no Quick start command found in README.md"
+mkdir "$work/clone"
+git ls-files -z --cached | xargs -0 cp --parents -t "$work/clone"
+(cd "$work/clone" && bash -c "${quick_start/-B build/-B build ${hide_test_tools[*]}}") >"$work/quick_start.out" 2>&1 ||
+    { cat "$work/quick_start.out"; fail "the README's first command failed without the test tools"; }
+grep -qx 'original text contained a total of 60 words,' "$work/quick_start.out" ||
+    fail "the README's first command printed no report"
+
+build=$work/build
+cmake -S . -B "$build" -DGLOSSARIN_WERROR=ON "${hide_test_tools[@]}" >"$work/configure.out" 2>&1 ||
+    { cat "$work/configure.out"; fail "configuring without the test tools failed"; }
+expect_file <(grep '^Glossarin:' "$work/configure.out") \
+    "Glossarin: not building the tests (GTest not found, GLOSSARIN_TESTS=ON requires it, OFF skips it silently); the micro-benchmark tree_bench (benchmark not found, GLOSSARIN_BENCH=ON requires it, OFF skips it silently)."
+expect_file <(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt") Release
+cmake --build "$build" -j "$jobs" >/dev/null
+[[ -x $build/glossarin && -x $build/bench/make_corpus && ! -e $build/bench/tree_bench && ! -e $build/tests ]] ||
+    fail "the build without the test tools did not make exactly the checker and the benchmark tools"
+for forced in GLOSSARIN_TESTS:GTest GLOSSARIN_BENCH:benchmark; do
+    option=${forced%:*} package=${forced#*:}
+    if cmake -S . -B "$work/forced-$option" -D"$option"=ON "${hide_test_tools[@]}" >"$work/forced.out" 2>&1; then
+        fail "$option=ON configured without $package"
+    fi
+    grep -q "find_package for module $package called with REQUIRED" "$work/forced.out" ||
+        { cat "$work/forced.out"; fail "$option=ON failed, but not for want of $package"; }
+done
+echo "ok: README command, full build, one notice, Release by default, forced options fail"
+
+echo "-- package 2: cmake --install"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+expect_file <(cd "$prefix" && find . -type f | sort) "./bin/glossarin
+./include/glossarin/rb_iterator.h
+./include/glossarin/rb_lookahead.h
+./include/glossarin/rb_node.h
+./include/glossarin/rb_preorder.h
+./include/glossarin/rb_print.h
+./include/glossarin/rb_rebalance.h
+./include/glossarin/rb_tree.h
+./share/cmake/glossarin/glossarin-config-version.cmake
+./share/cmake/glossarin/glossarin-config.cmake
+./share/cmake/glossarin/glossarin-targets.cmake
+./share/doc/glossarin/changelog.gz
+./share/doc/glossarin/copyright
+./share/man/man1/glossarin.1.gz
+./share/pkgconfig/glossarin.pc"
+expect_file <("$prefix/bin/glossarin" || true) "Glossarin $version
+usage: $prefix/bin/glossarin <dictionary_file> <text_file>"
+expect_file <(zcat "$prefix/share/man/man1/glossarin.1.gz" | sed -n 's/^\.TH GLOSSARIN 1 [-0-9]* "\(.*\)" .*/\1/p') "Glossarin $version"
+expect_file <(zcat "$prefix/share/doc/glossarin/changelog.gz" | head -1) "glossarin ($version) unstable; urgency=medium"
+echo "ok: $(cd "$prefix" && find . -type f | wc -l) files, version $version throughout"
+
+echo "-- package 3: a project of its own uses rb_tree"
+consumer_expected="6 words: apple apple apple fig pear pear
+3 different: apple fig pear
+fig: found, plum: not found"
+consumer=$(mktemp -d)
+trap 'rm -rf "$consumer"' EXIT
+cp examples/consumer/* "$consumer"/
+strict=(-DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror")
+cmake -S "$consumer" -B "$work/consumer-installed" -DCMAKE_PREFIX_PATH="$prefix" "${strict[@]}" >/dev/null
+cmake --build "$work/consumer-installed" -j "$jobs" >/dev/null
+expect_file <("$work/consumer-installed/word_sets") "$consumer_expected"
+expect_file <(sed -n 's/^glossarin_DIR:PATH=//p' "$work/consumer-installed/CMakeCache.txt") "$prefix/share/cmake/glossarin"
+
+# As a subdirectory: no test tools needed, no build type imposed.
+cmake -S "$consumer" -B "$work/consumer-subdirectory" -DGLOSSARIN_SOURCE_DIR="$root" "${strict[@]}" \
+    "${hide_test_tools[@]}" >"$work/subdirectory.out" 2>&1 || { cat "$work/subdirectory.out"; fail "add_subdirectory failed"; }
+cmake --build "$work/consumer-subdirectory" -j "$jobs" --target word_sets >/dev/null
+expect_file <("$work/consumer-subdirectory/word_sets") "$consumer_expected"
+expect_file <(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$work/consumer-subdirectory/CMakeCache.txt") ""
+if grep -q '^Glossarin:' "$work/subdirectory.out"; then fail "a notice about skipped parts inside another project"; fi
+
+export PKG_CONFIG_PATH=$prefix/share/pkgconfig
+expect_file <(pkg-config --modversion glossarin) "$version"
+# shellcheck disable=SC2046  # the flags are words
+c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags glossarin) "$consumer/main.cpp" -o "$work/word_sets_pc"
+expect_file <("$work/word_sets_pc") "$consumer_expected"
+echo "ok: find_package, add_subdirectory, pkg-config"
+
+echo "-- package 4: Debian package"
+(cd "$build" && cpack -G DEB) >"$work/cpack.out" 2>&1 || { cat "$work/cpack.out"; fail "cpack -G DEB failed"; }
+deb=$(find "$build" -maxdepth 1 -name "glossarin_${version}*_amd64.deb")
+[[ $(wc -l <<<"$deb") == 1 && -f $deb ]] || fail "no single glossarin_${version}*_amd64.deb in $build"
+dpkg-deb -c "$deb" | awk '{print $6}' | sort >"$work/deb.files"
+for file in ./usr/bin/glossarin ./usr/share/man/man1/glossarin.1.gz ./usr/share/doc/glossarin/copyright \
+    ./usr/share/doc/glossarin/changelog.gz ./usr/include/glossarin/rb_tree.h \
+    ./usr/share/cmake/glossarin/glossarin-config.cmake ./usr/share/pkgconfig/glossarin.pc; do
+    grep -qxF "$file" "$work/deb.files" || fail "$file is not in $deb"
+done
+expect_file <(dpkg-deb -f "$deb" Package Version Architecture) "Package: glossarin
+Version: $version
+Architecture: amd64"
+# Errors fail the stage; warnings and notes are shown.
+lintian_status=0
+lintian --fail-on error --display-info --pedantic "$deb" >"$work/lintian.out" 2>&1 || lintian_status=$?
+grep -v '^running with root privileges' "$work/lintian.out" | sed 's/^/lintian: /' || true
+((lintian_status == 0)) || fail "lintian found errors in $deb"
+# What the package unpacks to is a prefix like any other.
+dpkg-deb -x "$deb" "$work/deb-root"
+cmake -S "$consumer" -B "$work/consumer-deb" -DCMAKE_PREFIX_PATH="$work/deb-root/usr" "${strict[@]}" >/dev/null
+cmake --build "$work/consumer-deb" >/dev/null
+expect_file <("$work/consumer-deb/word_sets") "$consumer_expected"
+expect_file <("$work/deb-root/usr/bin/glossarin" examples/dictionary.txt examples/dictionary.txt | sed -n 3p) \
+    "the number of misspelled words is 0."
+echo "ok: $(basename "$deb"), $(wc -l <"$work/deb.files") entries"
+
+echo "-- package 5: man page"
+mandoc -Tlint "$build/glossarin.1" >"$work/mandoc.out" 2>&1 || true
+[[ ! -s $work/mandoc.out ]] || { cat "$work/mandoc.out"; fail "mandoc -Tlint found problems in the man page"; }
+echo "ok: mandoc -Tlint clean"
+
+echo "-- package 6: README recipes"
+bash tests/readme_recipes.sh "$build"
+
+echo "-- package: every check passed in $((SECONDS - started)) s"
