@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "input.h"
+#include "input_file.h"
 #include "rb_tree.h"
 #include "tree_checks.h"
 #include "words.h"
@@ -30,13 +30,16 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: tree_shape DICTIONARY TEXT\n");
         return 2;
     }
-    std::ifstream dictionary_file(argv[1]), text_file(argv[2]);
+    // The checker's own file streams, so that the text is sized as it is there.
+    input_file dictionary_file, text_file;
+    dictionary_file.open(argv[1]);
+    text_file.open(argv[2]);
     std::set<std::string> dictionary;
     word_tree words;
     read_dictionary(dictionary_file, dictionary);
 
     auto started = clock_type::now();
-    read_text(text_file, words, file_size_or_zero(argv[2]));
+    read_text(text_file, words, text_file.size_hint());
     print_stage("read and insert", words, started);
 
     started = clock_type::now();

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <iterator>
 #include <new>
-#include <system_error>
 
 #include "huge_pages.h"
 #include "rb_lookahead.h"
@@ -34,12 +32,6 @@ std::size_t estimated_words(std::uintmax_t text_bytes, std::size_t sampled, std:
 }
 
 }  // namespace
-
-std::uintmax_t file_size_or_zero(const std::string& path) {
-    std::error_code error;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-    return error ? 0 : bytes;
-}
 
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary) {
     in.exceptions(std::ios::badbit);

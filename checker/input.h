@@ -15,10 +15,6 @@
 // Adds every word of `in`, folded, to `dictionary`. A failed read raises.
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary);
 
-// The size of the file at `path` in bytes, or 0 when it is not a regular
-// file or its size cannot be told.
-std::uintmax_t file_size_or_zero(const std::string& path);
-
 // Adds every word of `in`, folded, to `words`, in file order. `text_bytes`
 // is the text's size when known (0 when not): it sizes the word buffers
 // ahead. A failed read or a failed allocation raises.

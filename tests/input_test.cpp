@@ -1,6 +1,11 @@
 // Reading the text: the size hint only sizes buffers ahead, so no hint,
 // right or wrong, changes what is read.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -9,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "input.h"
+#include "input_file.h"
 #include "report.h"
 #include "words.h"
 
@@ -49,4 +55,35 @@ TEST(ReadText, SizeHintChangesNothing) {
     hints.push_back(std::uintmax_t{1} << 62);
 #endif
     for (const std::uintmax_t hint : hints) EXPECT_EQ(report_for(text, hint), expected) << "size hint " << hint;
+}
+
+TEST(InputFile, SizeHintTellsARegularFileAndLeavesItsWordsAlone) {
+    char path[] = "/tmp/glossarin-input-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string contents = "one two\nthree\n";
+    std::ofstream(path, std::ios::binary) << contents;
+
+    input_file file;
+    file.open(path);
+    errno = 0;
+    EXPECT_EQ(file.size_hint(), contents.size());
+    EXPECT_EQ(errno, 0);
+    std::vector<std::string> words;
+    for (std::string w; file >> w;) words.push_back(w);
+    EXPECT_EQ(words, (std::vector<std::string>{"one", "two", "three"}));
+    std::remove(path);
+
+    // A pipe cannot tell; asking leaves errno as it was.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    input_file from_pipe;
+    from_pipe.open("/proc/self/fd/" + std::to_string(ends[0]));
+    ASSERT_TRUE(from_pipe);
+    errno = EDOM;
+    EXPECT_EQ(from_pipe.size_hint(), 0u);
+    EXPECT_EQ(errno, EDOM);
+    close(ends[0]);
+    close(ends[1]);
 }
