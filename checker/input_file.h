@@ -41,7 +41,7 @@ protected:
     int_type underflow() override;
 
 private:
-    static constexpr std::size_t buffer_size = 1 << 16;
+    static constexpr std::size_t buffer_size = 1 << 13;
 
     std::FILE* file_ = nullptr;
     // On the heap, not in the stream: streams live on the stack, whose
