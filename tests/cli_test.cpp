@@ -197,6 +197,18 @@ protected:
         }
         return out;
     }
+
+    // Runs the child with at most `bytes` of address space.
+    static run_options address_space_limit(rlim_t bytes) {
+        run_options limited;
+        limited.in_child = [bytes] {
+            const rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
+        };
+        return limited;
+    }
+
+    static inline const std::string no_memory = "Cannot allocate memory";
 };
 
 TEST_F(CliFaults, FailedReportWriteEndsWithStatusOne) {
@@ -225,12 +237,7 @@ TEST_F(CliFaults, TextTooLargeForMemoryIsAReadFailure) {
     if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
     write(dictionary, "w0000001\n");
     write(text, numbered_words(2'000'000, false));
-    run_options small_memory;
-    small_memory.in_child = [] {
-        const rlimit limit{64 << 20, 64 << 20};  // 64 MiB of address space
-        setrlimit(RLIMIT_AS, &limit);
-    };
-    expect_run(glossarin({dictionary, text}, small_memory), "", read_failure(read_text, "Cannot allocate memory"),
+    expect_run(glossarin({dictionary, text}, address_space_limit(64 << 20)), "", read_failure(read_text, no_memory),
                1);
 }
 
@@ -243,20 +250,12 @@ TEST_F(CliFaults, EveryMemoryLimitGivesAReportOrAFailureForm) {
     write(dictionary, "the cat sat on mat end\n");
     write(text, "The cat sat on the mat, the END.\n");
     const std::string full_report = report(8, 6, {"end.", "mat,"});
-    const std::string no_memory = "Cannot allocate memory";
     const std::vector<std::string> failure_forms{
         open_failure(open_dictionary, no_memory), open_failure(open_text, no_memory),
         read_failure(read_dictionary, no_memory), read_failure(read_text, no_memory),
         read_failure(write_report, no_memory)};
 
-    auto run_with_limit = [&](rlim_t bytes) {
-        run_options limited;
-        limited.in_child = [bytes] {
-            const rlimit limit{bytes, bytes};
-            setrlimit(RLIMIT_AS, &limit);
-        };
-        return glossarin({dictionary, text}, limited);
-    };
+    auto run_with_limit = [&](rlim_t bytes) { return glossarin({dictionary, text}, address_space_limit(bytes)); };
     auto loader_failed = [](const run_result& r) {
         return r.status == 127 && r.out.empty() && !r.err.empty() && r.err.rfind("ERROR:", 0) != 0;
     };

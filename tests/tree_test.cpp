@@ -347,27 +347,27 @@ TEST(TreeErase, RemovingNodesWithoutTwoChildrenKeepsTheRedBlackRules) {
 // parent of the last node it replaced with the sentinel: rotations, during
 // insertion or the erase repair, must leave it alone.
 TEST(TreeErase, OnlyErasureWritesTheSentinelsParent) {
-    seeded_tree s(5, 0);
+    tree t;
     node* const untouched = tree::nil->parent;
     for (int i = 0; i < 500; ++i) {
         char word[8];
         std::snprintf(word, sizeof word, "%03d", i);  // ascending: a rotation at almost every step
-        s.t.insert(word);
+        t.insert(word);
     }
     ASSERT_EQ(tree::nil->parent, untouched) << "insertion wrote the sentinel";
     for (int round = 0; round < 200; ++round) {
         node* leaf = nullptr;
-        rb_preorder(s.t.root_node(), [&](node* n, node*, std::size_t) {
+        rb_preorder(t.root_node(), [&](node* n, node*, std::size_t) {
             if (n != tree::nil && n->left == tree::nil && n->right == tree::nil) leaf = n;
             return leaf == nullptr;
         });
         node* const parent = leaf->parent;
-        s.t.erase(tree::iterator(leaf));
+        t.erase(tree::iterator(leaf));
         ASSERT_EQ(tree::nil->parent, parent) << "round " << round;
-        s.t.insert("x" + std::to_string(round));
+        t.insert("x" + std::to_string(round));
         ASSERT_EQ(tree::nil->parent, parent) << "round " << round;
     }
-    EXPECT_EQ(tree_checks::check_structure(s.t), "");
+    EXPECT_EQ(tree_checks::check_structure(t), "");
 }
 
 // Records which virtual operations run, and passes each on to rb_tree.
