@@ -39,7 +39,7 @@ int main(int argc, char* argv[]) {
     read_dictionary(dictionary_file, dictionary);
 
     auto started = clock_type::now();
-    read_text(text_file, words, text_file.size_hint());
+    read_text(text_file, words);
     print_stage("read and insert", words, started);
 
     started = clock_type::now();

@@ -4,7 +4,6 @@
 #ifndef GLOSSARIN_CHECKER_INPUT_H
 #define GLOSSARIN_CHECKER_INPUT_H
 
-#include <cstdint>
 #include <istream>
 #include <set>
 #include <string>
@@ -15,10 +14,9 @@
 // Adds every word of `in`, folded, to `dictionary`. A failed read raises.
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary);
 
-// Adds every word of `in`, folded, to `words`, in file order. `text_bytes`
-// is the text's size when known (0 when not): it sizes the word buffers
-// ahead. A failed read or a failed allocation raises.
-void read_text(std::istream& in, word_tree& words, std::uintmax_t text_bytes);
+// Adds every word of `in`, folded, to `words`, in file order. A failed read
+// or a failed allocation raises.
+void read_text(std::istream& in, word_tree& words);
 
 // Inserts `text_words` into `words`, first to last.
 void insert_in_file_order(const std::vector<std::string>& text_words, word_tree& words);

@@ -13,23 +13,6 @@ bool input_file_buffer::open(const std::string& path) {
     return file_ != nullptr;
 }
 
-std::uintmax_t input_file_buffer::bytes_left() {
-    // Seeking may fail (a pipe cannot seek), which must leave no trace in
-    // errno, the description of any later failure.
-    if (file_ == nullptr) return 0;
-    const int saved_errno = errno;
-    std::uintmax_t bytes = 0;
-    const long here = std::ftell(file_);
-    if (here >= 0 && std::fseek(file_, 0, SEEK_END) == 0) {
-        const long end = std::ftell(file_);
-        if (end > here) bytes = static_cast<std::uintmax_t>(end - here);
-        if (std::fseek(file_, here, SEEK_SET) != 0) bytes = 0;
-    }
-    std::clearerr(file_);
-    errno = saved_errno;
-    return bytes;
-}
-
 input_file_buffer::int_type input_file_buffer::underflow() {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     const std::size_t got = std::fread(buffer_.get(), 1, buffer_size, file_);

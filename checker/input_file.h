@@ -13,7 +13,6 @@
 #define GLOSSARIN_CHECKER_INPUT_FILE_H
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <istream>
@@ -30,10 +29,6 @@ public:
     // Opens `path` for reading as text; false (with errno set) if it cannot.
     // Raises std::bad_alloc if there is no memory for the buffer.
     bool open(const std::string& path);
-
-    // The bytes from here to the end of the file where the file can tell
-    // without being read (a regular file), else 0. Only before reading.
-    std::uintmax_t bytes_left();
 
 protected:
     // Refills the buffer; the end of the file gives eof, a failed read
@@ -58,10 +53,6 @@ public:
     void open(const std::string& path) {
         if (!buffer_.open(path)) setstate(std::ios::failbit);
     }
-
-    // About how many bytes are left to read, where the file can tell (0
-    // when it cannot, as for a pipe). Only before reading.
-    std::uintmax_t size_hint() { return buffer_.bytes_left(); }
 
 private:
     input_file_buffer buffer_;

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> dictionary;
     word_tree words;
     read_dictionary(dictionary_in, dictionary);
-    read_text(text_in, words, text.size());
+    read_text(text_in, words);
     std::ostringstream out;
     print_report(out, words, dictionary);
 

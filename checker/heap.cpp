@@ -1,0 +1,309 @@
+// The checker's own heap: every replaceable global operator new and
+// operator delete of the glossarin binary (plain, array, sized, aligned and
+// nothrow forms), made for its one short, single-threaded run.
+//
+// Why. Nearly all of the run's memory is small objects that live until the
+// process ends: a node of the word tree, a node of the dictionary set (64
+// bytes each with std::string keys) and the buffers of long words. malloc
+// adds a size field to each, so a 64-byte node takes an 80-byte chunk, three
+// nodes in four straddle two cache lines, and every descent of the tree
+// fetches twice the lines it reads. Here a 64-byte node takes exactly one
+// line, 64-byte aligned, and nothing is spent on bookkeeping per object.
+//
+// How.
+//   - Small requests (up to small_limit bytes) come from blocks taken from
+//     the system and never handed back before the process ends. A request
+//     is rounded up to a multiple of 16 bytes, no more. Sizes that are a
+//     multiple of 64 (and requests aligned to more than 16) are carved from
+//     the bottom of the current block upwards, on 64-byte boundaries; all
+//     others from its top downwards, on 16-byte boundaries. So neither kind
+//     pads the other.
+//   - A freed small object goes onto a free list of its exact size and is
+//     handed out again to the next request of that size: a word's buffer
+//     that grew while it was read is reused by the next word that grows.
+//     A free without its size (rare: the sized forms are what the compiler
+//     and the library call) cannot be filed and is simply dropped.
+//   - Large requests (the word vector, a huge word) and requests aligned to
+//     more than 64 bytes go straight to the system and straight back when
+//     freed, so that their memory is really released.
+//   - Blocks grow geometrically from small: each is a quarter of all the
+//     blocks before it (at least min_block), so a small run stays small and
+//     a block never reserves more than a quarter of what is already in use.
+//     When a block cannot be had, halves are tried down to what the request
+//     needs, so that a memory limit is met with what is really needed; then
+//     the request fails, with std::bad_alloc or a null pointer as its form
+//     says, after the new-handler has had its turn, and errno says ENOMEM.
+//   - Where the system has mmap, blocks and large requests are mapped
+//     directly, and blocks of 2 MiB and more are aligned to 2 MiB and marked
+//     for transparent huge pages: the tree of a large text is far larger
+//     than the cache, and 4 KiB pages would add a translation miss to nearly
+//     every node of a descent. Elsewhere both come from malloc.
+//
+// What it costs. Freed memory is reused only by requests of the same size,
+// and never returned to the system but in the large requests; the run reads,
+// builds its tree and ends, which frees almost nothing before the end. The
+// current block may reserve up to a quarter more address space than is in
+// use (untouched, so not resident; counted under strict overcommit); with
+// huge pages, up to two partly used 2 MiB pages per block are resident whole.
+// There are no locks: the checker has one thread.
+//
+// The build leaves this file out (GLOSSARIN_OWN_HEAP=OFF) where another
+// allocator must see every allocation: under the sanitizers and valgrind.
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+using std::size_t;
+using std::uintptr_t;
+
+constexpr size_t small_limit = size_t{128} << 10;
+constexpr size_t granule = 16;
+constexpr size_t line = 64;
+constexpr size_t min_block = size_t{256} << 10;
+constexpr size_t huge_page = size_t{2} << 20;
+constexpr size_t max_blocks = 512;
+
+constexpr uintptr_t align_up(uintptr_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+constexpr uintptr_t align_down(uintptr_t value, size_t alignment) { return value & ~(alignment - 1); }
+
+// ---- The system's memory: the one place that differs by platform. -------
+
+#if defined(MAP_ANONYMOUS)
+
+constexpr size_t system_page = 4096;
+
+void* map(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void unmap(void* p, size_t bytes) { munmap(p, bytes); }
+
+// A mapping of `bytes` (a multiple of huge_page) that starts on a huge page
+// boundary, marked for huge pages; null when the room to align it cannot
+// be had, since a limit must not be spent on alignment.
+void* map_huge(size_t bytes) {
+    char* const wide = static_cast<char*>(map(bytes + huge_page));
+    if (wide == nullptr) return nullptr;
+    char* const start = reinterpret_cast<char*>(align_up(reinterpret_cast<uintptr_t>(wide), huge_page));
+    const auto head = static_cast<size_t>(start - wide);
+    if (head > 0) unmap(wide, head);
+    unmap(start + bytes, huge_page - head);  // never empty: the head is less than a huge page
+#if defined(MADV_HUGEPAGE)
+    madvise(start, bytes, MADV_HUGEPAGE);
+#endif
+    return start;
+}
+
+#else
+
+constexpr size_t system_page = 16;
+
+void* map(size_t bytes) { return std::malloc(bytes); }
+void unmap(void* p, size_t) { std::free(p); }
+void* map_huge(size_t) { return nullptr; }
+
+#endif
+
+// Memory from the system, errno untouched unless it fails.
+void* system_memory(size_t bytes, bool huge) {
+    const int saved_errno = errno;
+    void* p = huge ? map_huge(bytes) : nullptr;
+    if (p == nullptr) p = map(bytes);
+    if (p != nullptr) errno = saved_errno;
+    else errno = ENOMEM;
+    return p;
+}
+
+// ---- Large requests: straight from and back to the system. --------------
+
+// Just below every large object: where its mapping starts and how long it is.
+struct large_header {
+    void* base;
+    size_t length;
+};
+
+void* allocate_large(size_t size, size_t alignment) {
+    const size_t offset = alignment > line ? alignment : line;
+    if (size > SIZE_MAX - offset - sizeof(large_header) - system_page) return errno = ENOMEM, nullptr;
+    const size_t length = align_up(size + offset + sizeof(large_header), system_page);
+    char* const base = static_cast<char*>(system_memory(length, false));
+    if (base == nullptr) return nullptr;
+    char* const object =
+        reinterpret_cast<char*>(align_up(reinterpret_cast<uintptr_t>(base) + sizeof(large_header), offset));
+    *reinterpret_cast<large_header*>(object - sizeof(large_header)) = {base, length};
+    return object;
+}
+
+void free_large(void* object) {
+    const large_header header = *reinterpret_cast<large_header*>(static_cast<char*>(object) - sizeof(large_header));
+    const int saved_errno = errno;
+    unmap(header.base, header.length);
+    errno = saved_errno;
+}
+
+// ---- Small requests: blocks, carved from both ends, and free lists. ------
+
+struct block {
+    uintptr_t begin, end;
+};
+
+struct free_object {
+    free_object* next;
+};
+
+struct small_heap {
+    block blocks[max_blocks];
+    size_t block_count;
+    size_t reserved;           // the bytes of every block so far
+    uintptr_t bottom, top;     // the free middle of the current block
+    free_object* free_lists[small_limit / granule + 1];
+};
+
+constinit small_heap heap{};
+
+// Takes a new block with room for `bytes` from the bottom (64-byte
+// aligned) and from the top alike. The block before is given up, with
+// whatever was left in its middle.
+bool grow(size_t bytes) {
+    if (heap.block_count == max_blocks) return errno = ENOMEM, false;
+    const size_t needed = align_up(bytes + line, system_page);
+    size_t size = heap.reserved / 4 > min_block ? heap.reserved / 4 : min_block;
+    if (size >= huge_page) size = align_up(size, huge_page);
+    for (;;) {
+        if (size < needed) size = needed;
+        void* const p = system_memory(size, size >= huge_page && size % huge_page == 0);
+        if (p != nullptr) {
+            const auto begin = reinterpret_cast<uintptr_t>(p);
+            heap.blocks[heap.block_count++] = {begin, begin + size};
+            heap.reserved += size;
+            heap.bottom = align_up(begin, line);
+            heap.top = align_down(begin + size, granule);
+            return true;
+        }
+        if (size == needed) return false;
+        size /= 2;
+    }
+}
+
+bool from_bottom(size_t rounded, size_t alignment) { return rounded % line == 0 || alignment > granule; }
+
+void* allocate_small(size_t size, size_t alignment) {
+    size_t rounded = align_up(size == 0 ? 1 : size, granule);
+    if (alignment > granule) rounded = align_up(rounded, line);
+    free_object*& list = heap.free_lists[rounded / granule];
+    if (list != nullptr) {
+        free_object* const reused = list;
+        list = reused->next;
+        return reused;
+    }
+    const bool bottom = from_bottom(rounded, alignment);
+    if (heap.top - heap.bottom < rounded && !grow(rounded)) return nullptr;
+    if (bottom) {
+        const uintptr_t p = heap.bottom;
+        heap.bottom += rounded;
+        return reinterpret_cast<void*>(p);
+    }
+    heap.top -= rounded;
+    return reinterpret_cast<void*>(heap.top);
+}
+
+void free_small(void* object, size_t size, size_t alignment) {
+    size_t rounded = align_up(size == 0 ? 1 : size, granule);
+    if (alignment > granule) rounded = align_up(rounded, line);
+    auto* const freed = static_cast<free_object*>(object);
+    freed->next = heap.free_lists[rounded / granule];
+    heap.free_lists[rounded / granule] = freed;
+}
+
+bool in_blocks(const void* object) {
+    const auto address = reinterpret_cast<uintptr_t>(object);
+    for (size_t i = heap.block_count; i-- > 0;)
+        if (address >= heap.blocks[i].begin && address < heap.blocks[i].end) return true;
+    return false;
+}
+
+// ---- The forms of operator new and delete. -------------------------------
+
+bool is_small(size_t size, size_t alignment) { return size <= small_limit && alignment <= line; }
+
+void* try_allocate(size_t size, size_t alignment) {
+    return is_small(size, alignment) ? allocate_small(size, alignment) : allocate_large(size, alignment);
+}
+
+// What every throwing form does: try, let the new-handler free memory, and
+// try again, or throw when there is no handler.
+void* allocate(size_t size, size_t alignment) {
+    for (;;) {
+        if (void* p = try_allocate(size, alignment)) return p;
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) throw std::bad_alloc();
+        handler();
+    }
+}
+
+void* allocate_or_null(size_t size, size_t alignment) noexcept {
+    try {
+        return allocate(size, alignment);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void release_sized(void* object, size_t size, size_t alignment) noexcept {
+    if (object == nullptr) return;
+    if (is_small(size, alignment))
+        free_small(object, size, alignment);
+    else
+        free_large(object);
+}
+
+// Without its size a small object cannot be filed: it is dropped.
+void release_unsized(void* object, size_t alignment) noexcept {
+    if (object == nullptr) return;
+    if (alignment > line || !in_blocks(object)) free_large(object);
+}
+
+constexpr size_t plain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+size_t alignment_of(std::align_val_t alignment) { return static_cast<size_t>(alignment); }
+
+}  // namespace
+
+void* operator new(size_t size) { return allocate(size, plain); }
+void* operator new[](size_t size) { return allocate(size, plain); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size, plain); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size, plain); }
+void* operator new(size_t size, std::align_val_t a) { return allocate(size, alignment_of(a)); }
+void* operator new[](size_t size, std::align_val_t a) { return allocate(size, alignment_of(a)); }
+void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return allocate_or_null(size, alignment_of(a));
+}
+void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return allocate_or_null(size, alignment_of(a));
+}
+
+void operator delete(void* p) noexcept { release_unsized(p, plain); }
+void operator delete[](void* p) noexcept { release_unsized(p, plain); }
+void operator delete(void* p, size_t size) noexcept { release_sized(p, size, plain); }
+void operator delete[](void* p, size_t size) noexcept { release_sized(p, size, plain); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release_unsized(p, plain); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release_unsized(p, plain); }
+void operator delete(void* p, std::align_val_t a) noexcept { release_unsized(p, alignment_of(a)); }
+void operator delete[](void* p, std::align_val_t a) noexcept { release_unsized(p, alignment_of(a)); }
+void operator delete(void* p, size_t size, std::align_val_t a) noexcept { release_sized(p, size, alignment_of(a)); }
+void operator delete[](void* p, size_t size, std::align_val_t a) noexcept { release_sized(p, size, alignment_of(a)); }
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    release_unsized(p, alignment_of(a));
+}
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    release_unsized(p, alignment_of(a));
+}
