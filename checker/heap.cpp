@@ -26,9 +26,11 @@
 //   - Large requests (the word vector, a huge word) and requests aligned to
 //     more than 64 bytes go straight to the system and straight back when
 //     freed, so that their memory is really released.
-//   - Blocks grow geometrically from small: each is a quarter of all the
-//     blocks before it (at least min_block), so a small run stays small and
-//     a block never reserves more than a quarter of what is already in use.
+//   - Blocks grow geometrically from small (min_block): each is as large as
+//     all the blocks before it until they hold doubling_limit, then a
+//     quarter of them. So a small run stays small, most of a large one is in
+//     huge pages, and a block never reserves more than a quarter of what is
+//     already in use, or doubling_limit early on.
 //     When a block cannot be had, halves are tried down to what the request
 //     needs, so that a memory limit is met with what is really needed; then
 //     the request fails, with std::bad_alloc or a null pointer as its form
@@ -43,7 +45,8 @@
 // and never returned to the system but in the large requests; the run reads,
 // builds its tree and ends, which frees almost nothing before the end. The
 // current block may reserve up to a quarter more address space than is in
-// use (untouched, so not resident; counted under strict overcommit); with
+// use, or 8 MiB early on (untouched, so not resident; counted under strict
+// overcommit); with
 // huge pages, up to two partly used 2 MiB pages per block are resident whole.
 // There are no locks: the checker has one thread.
 //
@@ -68,6 +71,7 @@ constexpr size_t small_limit = size_t{128} << 10;
 constexpr size_t granule = 16;
 constexpr size_t line = 64;
 constexpr size_t min_block = size_t{256} << 10;
+constexpr size_t doubling_limit = size_t{8} << 20;
 constexpr size_t huge_page = size_t{2} << 20;
 constexpr size_t max_blocks = 512;
 
@@ -176,8 +180,9 @@ constinit small_heap heap{};
 bool grow(size_t bytes) {
     if (heap.block_count == max_blocks) return errno = ENOMEM, false;
     const size_t needed = align_up(bytes + line, system_page);
-    size_t size = heap.reserved / 4 > min_block ? heap.reserved / 4 : min_block;
-    if (size >= huge_page) size = align_up(size, huge_page);
+    size_t size = heap.reserved < doubling_limit ? heap.reserved : heap.reserved / 4;
+    if (size < min_block) size = min_block;
+    if (size >= huge_page) size = align_down(size, huge_page);
     for (;;) {
         if (size < needed) size = needed;
         void* const p = system_memory(size, size >= huge_page && size % huge_page == 0);

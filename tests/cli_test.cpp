@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -198,14 +200,73 @@ protected:
         return out;
     }
 
-    // Runs the child with at most `bytes` of address space.
-    static run_options address_space_limit(rlim_t bytes) {
+    // The limits on memory that a run may meet: on its address space, and on
+    // its data (the heap and every private writable mapping). Below
+    // `loader_fails_at` the kernel cannot even start the program.
+    struct memory_limit_kind {
+        int resource;
+        const char* name;
+        rlim_t loader_fails_at;
+    };
+    static constexpr memory_limit_kind memory_limits[] = {{RLIMIT_AS, "RLIMIT_AS", 1 << 20},
+                                                          {RLIMIT_DATA, "RLIMIT_DATA", 128 << 10}};
+
+    // Runs the child with at most `bytes` of `resource`.
+    static run_options memory_limit(int resource, rlim_t bytes) {
         run_options limited;
-        limited.in_child = [bytes] {
+        limited.in_child = [resource, bytes] {
             const rlimit limit{bytes, bytes};
-            setrlimit(RLIMIT_AS, &limit);
+            setrlimit(resource, &limit);
         };
         return limited;
+    }
+
+    // Runs the worked example under every limit of one kind from where the
+    // dynamic loader first gets the program going up to where the run gives
+    // its report, in steps of one page: each run ends in the loader's own
+    // failure before the program starts, an exact failure form for want of
+    // memory, or the full report.
+    void sweep_memory_limit(const memory_limit_kind& kind) {
+        const std::string full_report = report(8, 6, {"end.", "mat,"});
+        const std::vector<std::string> failure_forms{
+            open_failure(open_dictionary, no_memory), open_failure(open_text, no_memory),
+            read_failure(read_dictionary, no_memory), read_failure(read_text, no_memory),
+            read_failure(write_report, no_memory)};
+
+        auto run_with_limit = [&](rlim_t bytes) { return glossarin({dictionary, text}, memory_limit(kind.resource, bytes)); };
+        auto loader_failed = [](const run_result& r) {
+            return r.status == 127 && r.out.empty() && !r.err.empty() && r.err.rfind("ERROR:", 0) != 0;
+        };
+
+        // Find the region where the loader starts to succeed, in large steps.
+        constexpr rlim_t page = 4096, stride = 16 * page;
+        rlim_t limit = kind.loader_fails_at;
+        ASSERT_TRUE(loader_failed(run_with_limit(limit))) << "the search must start below the loader's success";
+        while (loader_failed(run_with_limit(limit))) {
+            limit += stride;
+            ASSERT_LT(limit, rlim_t{256} << 20) << "the loader never got the program going";
+        }
+        std::map<std::string, int> outcomes;
+        for (limit = limit > stride ? limit - stride : page;; limit += page) {
+            const auto r = run_with_limit(limit);
+            SCOPED_TRACE("limit " + std::to_string(limit) + ", status " + std::to_string(r.status) + ", error " +
+                         r.err);
+            if (loader_failed(r)) {
+                ++outcomes["loader failure"];
+            } else if (r.status == 0) {
+                EXPECT_EQ(r.out, full_report);
+                EXPECT_EQ(r.err, "");
+                std::cout << "report from " << limit << " bytes on\n";
+                break;
+            } else {
+                ASSERT_EQ(r.status, 1);
+                EXPECT_EQ(r.out, "");
+                EXPECT_NE(std::find(failure_forms.begin(), failure_forms.end(), r.err), failure_forms.end());
+                ++outcomes[r.err.substr(0, r.err.find('\n'))];
+            }
+            ASSERT_LT(limit, rlim_t{256} << 20) << "no limit gave the report";
+        }
+        for (const auto& [outcome, runs] : outcomes) std::cout << runs << " runs: " << outcome << "\n";
     }
 
     static inline const std::string no_memory = "Cannot allocate memory";
@@ -237,55 +298,21 @@ TEST_F(CliFaults, TextTooLargeForMemoryIsAReadFailure) {
     if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
     write(dictionary, "w0000001\n");
     write(text, numbered_words(2'000'000, false));
-    expect_run(glossarin({dictionary, text}, address_space_limit(64 << 20)), "", read_failure(read_text, no_memory),
-               1);
+    for (const auto& kind : memory_limits) {
+        SCOPED_TRACE(kind.name);
+        expect_run(glossarin({dictionary, text}, memory_limit(kind.resource, 64 << 20)), "",
+                   read_failure(read_text, no_memory), 1);
+    }
 }
 
-// Every address-space limit from where the dynamic loader first gets the
-// program going up to where a small run succeeds, in steps of one page:
-// each run ends in the loader's own failure before the program starts, an
-// exact failure form for want of memory, or the full report.
 TEST_F(CliFaults, EveryMemoryLimitGivesAReportOrAFailureForm) {
     if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
     write(dictionary, "the cat sat on mat end\n");
     write(text, "The cat sat on the mat, the END.\n");
-    const std::string full_report = report(8, 6, {"end.", "mat,"});
-    const std::vector<std::string> failure_forms{
-        open_failure(open_dictionary, no_memory), open_failure(open_text, no_memory),
-        read_failure(read_dictionary, no_memory), read_failure(read_text, no_memory),
-        read_failure(write_report, no_memory)};
-
-    auto run_with_limit = [&](rlim_t bytes) { return glossarin({dictionary, text}, address_space_limit(bytes)); };
-    auto loader_failed = [](const run_result& r) {
-        return r.status == 127 && r.out.empty() && !r.err.empty() && r.err.rfind("ERROR:", 0) != 0;
-    };
-
-    // Find the region where the loader starts to succeed, in large steps.
-    constexpr rlim_t page = 4096, stride = 64 * page;
-    rlim_t limit = 1 << 20;
-    while (loader_failed(run_with_limit(limit))) {
-        limit += stride;
-        ASSERT_LT(limit, rlim_t{256} << 20) << "the loader never got the program going";
+    for (const auto& kind : memory_limits) {
+        SCOPED_TRACE(kind.name);
+        sweep_memory_limit(kind);
     }
-    std::map<std::string, int> outcomes;
-    for (limit = limit > stride ? limit - stride : page;; limit += page) {
-        const auto r = run_with_limit(limit);
-        SCOPED_TRACE("limit " + std::to_string(limit) + ", status " + std::to_string(r.status) + ", error " + r.err);
-        if (loader_failed(r)) {
-            ++outcomes["loader failure"];
-        } else if (r.status == 0) {
-            EXPECT_EQ(r.out, full_report);
-            EXPECT_EQ(r.err, "");
-            break;
-        } else {
-            ASSERT_EQ(r.status, 1);
-            EXPECT_EQ(r.out, "");
-            EXPECT_NE(std::find(failure_forms.begin(), failure_forms.end(), r.err), failure_forms.end());
-            ++outcomes[r.err.substr(0, r.err.find('\n'))];
-        }
-        ASSERT_LT(limit, rlim_t{256} << 20) << "no limit gave the report";
-    }
-    for (const auto& [outcome, runs] : outcomes) std::cout << runs << " runs: " << outcome << "\n";
 }
 
 TEST_F(CliFaults, UnreadableFilesAreOpenFailures) {
@@ -361,6 +388,74 @@ TEST_F(CliFaults, OneWordOfSeveralMegabytes) {
     write(dictionary, "ab\n");
     write(text, "\n" + huge + "\n");
     expect_run(glossarin({dictionary, text}), report(1, 1, {folded}), "", 0);
+}
+
+// However long a word is, a run holds it no more often than its design
+// needs: the text's word once in the word vector and once in the tree (plus
+// the read buffer while it grows), a dictionary word once in the set.
+TEST_F(CliFaults, AHugeWordIsHeldOnce) {
+    if (wrapped() || address_sanitizer) GTEST_SKIP() << "measures the plain binary's own memory";
+    // The read buffer's capacity doubles from 15 bytes, so it fits this
+    // length exactly and the figures below carry no slack of its own.
+    constexpr std::size_t length = std::size_t{15} << 20;
+    std::string short_words;
+    std::vector<std::string> distinct_short_words;
+    for (int i = 0; i < 4096; ++i) short_words.append("w").append(std::to_string(i % 100)).append(" ");
+    for (int i = 0; i < 100; ++i) distinct_short_words.push_back(std::string("w").append(std::to_string(i)));
+    std::sort(distinct_short_words.begin(), distinct_short_words.end());
+    auto with_huge_word = [](std::vector<std::string> words) {
+        words.push_back(std::string(length, 'x'));
+        return words;
+    };
+
+    struct huge_case {
+        const char* name;
+        bool in_dictionary;    // else in the text
+        std::string before;    // the words before it in its file
+        double most_copies;    // of the word, beyond the peak of a run on tiny files
+        std::function<std::string()> expected_report;
+    };
+    const huge_case cases[] = {
+        {"the only word of the text", false, "", 2.25, [&] { return report(1, 1, with_huge_word({})); }},
+        {"after one short word", false, "a ", 2.25, [&] { return report(2, 2, with_huge_word({})); }},
+        {"after 4096 short words", false, short_words, 2.25,
+         [&] { return report(4097, 101, with_huge_word(distinct_short_words)); }},
+        {"the only word of the dictionary", true, "", 1.75, [&] { return report(1, 1, {"a"}); }},
+    };
+
+    // Measured first, with the files written in pieces and the reports kept
+    // on disk: the test's own memory at the fork counts in the child's peak.
+    write(dictionary, "a\n");
+    write(text, "a\n");
+    const long baseline_kb = glossarin({dictionary, text}).peak_kb;
+    std::vector<run_result> results;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const huge_case& c = cases[i];
+        {
+            std::ofstream out(c.in_dictionary ? dictionary : text, std::ios::binary);
+            out << c.before;
+            const std::string piece(1 << 16, 'x');
+            for (std::size_t done = 0; done < length; done += piece.size()) out << piece;
+            out << "\n";
+        }
+        write(c.in_dictionary ? text : dictionary, "a\n");
+        run_options to_file;
+        to_file.stdout_path = (dir / ("report-" + std::to_string(i))).string();
+        std::ofstream(to_file.stdout_path).close();
+        results.push_back(glossarin({dictionary, text}, to_file));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::ifstream in(dir / ("report-" + std::to_string(i)), std::ios::binary);
+        const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(out == cases[i].expected_report()) << "the report differs; its first line: "
+                                                       << out.substr(0, out.find('\n'));
+        EXPECT_EQ(results[i].err, "");
+        EXPECT_EQ(results[i].status, 0);
+        const double copies = static_cast<double>(results[i].peak_kb - baseline_kb) * 1024 / length;
+        std::cout << cases[i].name << ": peak " << results[i].peak_kb << " KiB, " << copies << " copies\n";
+        EXPECT_LE(copies, cases[i].most_copies);
+    }
 }
 
 TEST_F(CliFaults, AMillionWordsInEitherOrder) {

@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,9 +61,11 @@ run_result run_program(const std::string& program, const std::vector<std::string
     if (child == 0) redirect_and_exec(program, argv, out_path, err_path, options);
 
     int wait_status = 0;
-    if (waitpid(child, &wait_status, 0) != child) throw std::runtime_error("waitpid failed");
+    rusage usage{};
+    if (wait4(child, &wait_status, 0, &usage) != child) throw std::runtime_error("wait4 failed");
 
     run_result result;
+    result.peak_kb = usage.ru_maxrss;
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     if (options.stdout_path.empty()) {
         result.out = slurp(out_path);

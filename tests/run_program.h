@@ -20,6 +20,9 @@ struct run_result {
     std::string out;  // captured standard output
     std::string err;  // captured standard error
     int status;       // exit status, or 128 + signal number
+    // Peak resident memory in KiB: the child's own, or the caller's at the
+    // fork when that was larger (the kernel counts the forked copy too).
+    long peak_kb = 0;
 };
 
 // Runs `program` with exactly `argv` (argv[0] included; it may be empty),
