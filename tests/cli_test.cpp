@@ -147,6 +147,8 @@ TEST_F(CliTest, ReadFailuresAreNeverTakenForAShortFile) {
     const std::string directory = dir.string();
     expect_run(glossarin({directory, text}), "", read_failure(read_dictionary, "Is a directory"), 1);
     expect_run(glossarin({dictionary, directory}), "", read_failure(read_text, "Is a directory"), 1);
+    // The dictionary is read first, so its failure is the one reported.
+    expect_run(glossarin({directory, directory}), "", read_failure(read_dictionary, "Is a directory"), 1);
     // Reading a process's own memory from address 0 fails with EIO.
     expect_run(glossarin({"/proc/self/mem", text}), "",
                read_failure(read_dictionary, "Input/output error"), 1);
