@@ -19,13 +19,20 @@
 //     others from its top downwards, on 16-byte boundaries. So neither kind
 //     pads the other.
 //   - A freed small object goes onto a free list of its exact size and is
-//     handed out again to the next request of that size: a word's buffer
-//     that grew while it was read is reused by the next word that grows.
-//     A free without its size (rare: the sized forms are what the compiler
-//     and the library call) cannot be filed and is simply dropped.
-//   - Large requests (the word vector, a huge word) and requests aligned to
-//     more than 64 bytes go straight to the system and straight back when
-//     freed, so that their memory is really released.
+//     handed out again to the next request of that size (a library that
+//     grows a word's buffer step by step from empty frees the same sizes
+//     for every word). A free without its size (rare: the sized forms are
+//     what the compiler and the library call) cannot be filed and is
+//     simply dropped.
+//   - Middle-sized requests go to the C library's malloc, which reuses
+//     freed memory of any size: a word longer than the read buffer grows
+//     through sizes that differ from word to word, and exact free lists
+//     would keep none of them.
+//   - Large requests (large_limit bytes and more: the word vector, a huge
+//     word) and requests aligned to more than 64 bytes go straight to the
+//     system and straight back when freed, so that their memory is really
+//     released. Middle and large objects carry a 16-byte header just below
+//     them that says where their memory came from.
 //   - Blocks grow geometrically from small (min_block): each is as large as
 //     all the blocks before it until they hold doubling_limit, then a
 //     quarter of them. So a small run stays small, most of a large one is in
@@ -39,11 +46,12 @@
 //     directly, and blocks of 2 MiB and more are aligned to 2 MiB and marked
 //     for transparent huge pages: the tree of a large text is far larger
 //     than the cache, and 4 KiB pages would add a translation miss to nearly
-//     every node of a descent. Elsewhere both come from malloc.
+//     every node of a descent. Elsewhere blocks and large requests come
+//     from malloc too.
 //
-// What it costs. Freed memory is reused only by requests of the same size,
-// and never returned to the system but in the large requests; the run reads,
-// builds its tree and ends, which frees almost nothing before the end. The
+// What it costs. Freed small memory is reused only by requests of the same
+// size and never returned to the system; the run reads, builds its tree
+// and ends, which frees almost nothing small before the end. The
 // current block may reserve up to a quarter more address space than is in
 // use, or 8 MiB early on (untouched, so not resident; counted under strict
 // overcommit); with
@@ -67,7 +75,8 @@ namespace {
 using std::size_t;
 using std::uintptr_t;
 
-constexpr size_t small_limit = size_t{128} << 10;
+constexpr size_t small_limit = 1024;
+constexpr size_t large_limit = size_t{128} << 10;
 constexpr size_t granule = 16;
 constexpr size_t line = 64;
 constexpr size_t min_block = size_t{256} << 10;
@@ -127,30 +136,38 @@ void* system_memory(size_t bytes, bool huge) {
     return p;
 }
 
-// ---- Large requests: straight from and back to the system. --------------
+// ---- Middle and large requests: malloc, or the system. -----------------
 
-// Just below every large object: where its mapping starts and how long it is.
-struct large_header {
+// Just below every middle or large object: where its memory starts, and
+// the length of its mapping (0 when it came from malloc).
+struct outside_header {
     void* base;
-    size_t length;
+    size_t mapped_length;
 };
 
-void* allocate_large(size_t size, size_t alignment) {
-    const size_t offset = alignment > line ? alignment : line;
-    if (size > SIZE_MAX - offset - sizeof(large_header) - system_page) return errno = ENOMEM, nullptr;
-    const size_t length = align_up(size + offset + sizeof(large_header), system_page);
-    char* const base = static_cast<char*>(system_memory(length, false));
-    if (base == nullptr) return nullptr;
+void* allocate_outside(size_t size, size_t alignment) {
+    const bool mapped = size >= large_limit || alignment > line;
+    if (alignment < (mapped ? line : granule)) alignment = mapped ? line : granule;
+    // Room for the header and for moving the object up to its alignment.
+    const size_t extra = sizeof(outside_header) + (alignment > granule ? alignment : 0);
+    if (size > SIZE_MAX - extra - system_page) return errno = ENOMEM, nullptr;
+    const size_t length = mapped ? align_up(size + extra, system_page) : size + extra;
+    char* const base = static_cast<char*>(mapped ? system_memory(length, false) : std::malloc(length));
+    if (base == nullptr) return errno = ENOMEM, nullptr;
     char* const object =
-        reinterpret_cast<char*>(align_up(reinterpret_cast<uintptr_t>(base) + sizeof(large_header), offset));
-    *reinterpret_cast<large_header*>(object - sizeof(large_header)) = {base, length};
+        reinterpret_cast<char*>(align_up(reinterpret_cast<uintptr_t>(base) + sizeof(outside_header), alignment));
+    *reinterpret_cast<outside_header*>(object - sizeof(outside_header)) = {base, mapped ? length : 0};
     return object;
 }
 
-void free_large(void* object) {
-    const large_header header = *reinterpret_cast<large_header*>(static_cast<char*>(object) - sizeof(large_header));
+void free_outside(void* object) {
+    const outside_header header =
+        *reinterpret_cast<outside_header*>(static_cast<char*>(object) - sizeof(outside_header));
     const int saved_errno = errno;
-    unmap(header.base, header.length);
+    if (header.mapped_length == 0)
+        std::free(header.base);
+    else
+        unmap(header.base, header.mapped_length);
     errno = saved_errno;
 }
 
@@ -241,7 +258,7 @@ bool in_blocks(const void* object) {
 bool is_small(size_t size, size_t alignment) { return size <= small_limit && alignment <= line; }
 
 void* try_allocate(size_t size, size_t alignment) {
-    return is_small(size, alignment) ? allocate_small(size, alignment) : allocate_large(size, alignment);
+    return is_small(size, alignment) ? allocate_small(size, alignment) : allocate_outside(size, alignment);
 }
 
 // What every throwing form does: try, let the new-handler free memory, and
@@ -268,13 +285,13 @@ void release_sized(void* object, size_t size, size_t alignment) noexcept {
     if (is_small(size, alignment))
         free_small(object, size, alignment);
     else
-        free_large(object);
+        free_outside(object);
 }
 
 // Without its size a small object cannot be filed: it is dropped.
 void release_unsized(void* object, size_t alignment) noexcept {
     if (object == nullptr) return;
-    if (alignment > line || !in_blocks(object)) free_large(object);
+    if (alignment > line || !in_blocks(object)) free_outside(object);
 }
 
 constexpr size_t plain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;

@@ -460,6 +460,34 @@ TEST_F(CliFaults, AHugeWordIsHeldOnce) {
     }
 }
 
+// A word longer than the read buffer grows piece by piece while it is read,
+// and the buffers it outgrows are freed on the way; they must serve the
+// next word rather than pile up. A text of such words then takes what it
+// holds: each word's last read buffer, moved into the word vector (at most
+// twice the word), and the tree's copy.
+TEST_F(CliFaults, LongWordsReuseTheBuffersTheyOutgrew) {
+    if (wrapped() || address_sanitizer) GTEST_SKIP() << "measures the plain binary's own memory";
+    constexpr std::size_t words = 100, length = 100'000;
+    write(dictionary, "a\n");
+    write(text, "a\n");
+    const long baseline_kb = glossarin({dictionary, text}).peak_kb;
+    {
+        std::ofstream out(text, std::ios::binary);
+        std::string word(length, 'a');
+        for (std::size_t i = 0; i < words; ++i) {
+            std::snprintf(word.data(), 8, "%07zu", i);
+            word[7] = 'a';
+            out << word << '\n';
+        }
+    }
+    const auto r = glossarin({dictionary, text});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "original text contained a total of 100 words,");
+    const double times_the_text = static_cast<double>(r.peak_kb - baseline_kb) * 1024 / (words * (length + 1));
+    std::cout << "peak " << r.peak_kb << " KiB, " << times_the_text << " times the text\n";
+    EXPECT_LE(times_the_text, 2.75);
+}
+
 TEST_F(CliFaults, AMillionWordsInEitherOrder) {
     // The dictionary holds every even-numbered word.
     std::string even;
