@@ -11,7 +11,7 @@
 #                    so that malloc fills each block it hands out and any
 #                    memory asked for but never used becomes resident;
 #   huge             one word of 100 MB;
-#   huge-after-a     the word "a", then one word of 100 MB;
+#   huge-after-a     "a " (one word and a space), then one word of 100 MB;
 #   huge-after-4096  4096 one-byte words, then one word of 100 MB;
 #   huge-dictionary  the small text against the dictionary plus one word of
 #                    100 MB.
@@ -128,7 +128,7 @@ make_text() {
               }'; } > "$2"
             ;;
         huge) huge_word > "$2" ;;
-        huge-after-a) { echo a; huge_word; } > "$2" ;;
+        huge-after-a) { printf "a "; huge_word; } > "$2" ;;
         huge-after-4096) { short_words; huge_word; } > "$2" ;;
         *) "$build/bench/make_corpus" $(($1 * 1000000)) 42 "$word_list" > "$2" ;;
     esac
