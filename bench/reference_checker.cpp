@@ -6,13 +6,14 @@
 //
 // Built twice: reference_checker reads each word straight into the
 // multiset; with REFERENCE_HOLDS_TEXT_WORDS (reference_vector_checker) it
-// first reads the text into a std::vector of words and builds the multiset
-// from it while holding the vector, as glossarin does, so that both keep
-// the same data in memory at their peak.
+// first reads the text into a std::vector of words, moving each word in as
+// it is read, and builds the multiset from it while holding the vector, as
+// glossarin does, so that both keep the same data in memory at their peak.
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,7 +45,9 @@ int main(int argc, char* argv[]) {
     std::multiset<std::string> words;
 #ifdef REFERENCE_HOLDS_TEXT_WORDS
     std::vector<std::string> text_words;
-    while (text_file >> word) text_words.push_back(word);
+    // Moved, not copied: the vector takes the word's own buffer, and >>
+    // starts the next word in an empty string.
+    while (text_file >> word) text_words.push_back(std::move(word));
     for (std::string& w : text_words) {
         fold(w);
         words.insert(w);

@@ -1,36 +1,56 @@
 #!/usr/bin/env bash
-# bench/run.sh [CASE ...]: times glossarin against its three peers and writes
-# the medians, peak memory and ratios to bench/out/results.csv and
+# bench/run.sh [CASE ...]: times glossarin against its peers and writes the
+# medians, peak memory and ratios to bench/out/results.csv and
 # bench/out/results.png. A CASE is
-#   small   the first 10 kB of the prose text (the usual use: a short text
-#           against a large word list);
-#   prose   real prose: Debian's fortunes and /usr/share/common-licenses;
-#   N       a generated Zipf-like text of N MB (make_corpus).
-# Default: small prose 1 10 100. The dictionary is always american-english-huge.
+#   small            the first 10 kB of the prose text (the usual use: a
+#                    short text against a large word list);
+#   prose            real prose: Debian's fortunes and /usr/share/common-licenses;
+#   N                a generated Zipf-like text of N MB (make_corpus);
+#   perturb          4096 one-byte words, then words of 1000 bytes up to
+#                    100 MB in all, every program run with MALLOC_PERTURB_=1,
+#                    so that malloc fills each block it hands out and any
+#                    memory asked for but never used becomes resident;
+#   huge             one word of 100 MB;
+#   huge-after-a     "a " (one word and a space), then one word of 100 MB;
+#   huge-after-4096  4096 one-byte words, then one word of 100 MB;
+#   huge-dictionary  the small text against the dictionary plus one word of
+#                    100 MB.
+# Default: every case, in the order above, with N = 1 10 100. The dictionary
+# is american-english-huge.
 #
-# Peers: build-bench/bench/reference_checker (std::multiset, reading each
-# word straight into the tree), build-bench/bench/reference_vector_checker
-# (the same, holding the text's words in a vector while it builds the tree,
-# as glossarin does) and bench/unix_checker.sh (tr, sort, uniq, comm).
-# Before a case is timed, all four must print byte-identical reports.
+# Programs: build-bench/glossarin; build-bench-malloc/glossarin
+# (glossarin_malloc: the checker built with GLOSSARIN_OWN_HEAP=OFF, on the C
+# library's malloc); build-bench/bench/reference_checker (std::multiset,
+# reading each word straight into the tree);
+# build-bench/bench/reference_vector_checker (the same, holding the text's
+# words in a vector while it builds the tree, as glossarin does); and
+# bench/unix_checker.sh (tr, sort, uniq, comm). Before a case is timed, all
+# five must print byte-identical reports.
 #
-# Time: RUNS rounds (default 5); each round is one hyperfine call over all
-# four programs, so that a slow spell of the machine hits them alike, with
-# ROUND_RUNS runs of each (default 1, and 5 for the cases under 100 kB,
-# which also get a warm-up). The figure is the median over the rounds of
-# hyperfine's median. Memory: MEMORY_RUNS runs of each program (default 1;
-# peak resident memory hardly varies) under /usr/bin/time, maximum resident
-# set; for the pipeline, whose stages run side by side, the sum over all its
-# processes sampled every 20 ms.
+# Time: RUNS rounds (default 5) for every case, the huge ones included (none
+# of their runs takes more than a few seconds); each round is one hyperfine
+# call over all five programs, so that a slow spell of the machine hits them
+# alike, with ROUND_RUNS runs of each (default 1, and 5 for the texts under
+# 100 kB, which also get a warm-up). The figure is the median over the
+# rounds of hyperfine's median. Memory: MEMORY_RUNS runs of each program
+# (default 1; peak resident memory hardly varies) under /usr/bin/time,
+# maximum resident set; for the pipeline, whose stages run side by side, the
+# sum over all its processes sampled every 20 ms.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cases=("$@")
-((${#cases[@]})) || cases=(small prose 1 10 100)
+((${#cases[@]})) || cases=(small prose 1 10 100 perturb huge huge-after-a huge-after-4096 huge-dictionary)
+for case in "${cases[@]}"; do
+    [[ $case =~ ^([0-9]+|small|prose|perturb|huge|huge-after-a|huge-after-4096|huge-dictionary)$ ]] ||
+        { echo "bench/run.sh: unknown case $case" >&2; exit 2; }
+done
 runs=${RUNS:-5}
 memory_runs=${MEMORY_RUNS:-1}
 out=bench/out
 build=build-bench
+malloc_build=build-bench-malloc
+jobs=$(($(nproc) < 8 ? $(nproc) : 8))
 mkdir -p "$out"
 
 need=()
@@ -52,24 +72,38 @@ for tool in /usr/bin/time hyperfine; do
 done
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target glossarin reference_checker reference_vector_checker make_corpus >/dev/null
+cmake --build "$build" -j "$jobs" --target glossarin reference_checker reference_vector_checker make_corpus >/dev/null
+cmake -S . -B "$malloc_build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF -DGLOSSARIN_BENCH=OFF \
+    -DGLOSSARIN_OWN_HEAP=OFF >/dev/null
+cmake --build "$malloc_build" -j "$jobs" --target glossarin >/dev/null
 
 word_list=/usr/share/dict/american-english-huge
 if [[ ! -r $word_list ]]; then
     word_list=$out/words.txt
     "$build/bench/make_corpus" --word-list 1 > "$word_list"
 fi
-dictionary=$word_list
 
-programs=(glossarin reference reference_vector unix)
+programs=(glossarin glossarin_malloc reference reference_vector unix)
 command_for() {
     case $1 in
         glossarin) echo "$build/glossarin" ;;
+        glossarin_malloc) echo "$malloc_build/glossarin" ;;
         reference) echo "$build/bench/reference_checker" ;;
         reference_vector) echo "$build/bench/reference_vector_checker" ;;
         unix) echo "bench/unix_checker.sh" ;;
     esac
 }
+
+huge_word_bytes=100000000
+
+# One word of 100 MB and a newline.
+huge_word() {
+    head -c "$huge_word_bytes" /dev/zero | tr '\0' 'x'
+    echo
+}
+
+# 4096 one-byte words, a to z over and over, and a newline.
+short_words() { awk 'BEGIN {for (i = 0; i < 4096; i++) printf "%c ", 97 + i % 26; print ""}'; }
 
 # Writes the text of case $1 to $2.
 make_text() {
@@ -80,13 +114,35 @@ make_text() {
             find /usr/share/games/fortunes -type f ! -name '*.dat' ! -name '*.u8' | LC_ALL=C sort | xargs cat > "$2"
             find /usr/share/common-licenses -type f | LC_ALL=C sort | xargs cat >> "$2"
             ;;
-        small)
+        small | huge-dictionary)
             make_text prose "$2.prose"
             head -c 10000 "$2.prose" > "$2"
             rm -f "$2.prose"
             ;;
+        perturb)
+            # Long words one to a line, 1000 distinct ones in turn, until
+            # the text reaches 100 MB.
+            { short_words; awk -v bytes=$((huge_word_bytes - 8193)) 'BEGIN {
+                  tail = sprintf("%994s", ""); gsub(/ /, "x", tail)
+                  for (i = 0; i < bytes / 1001; i++) printf "w%05d%s\n", i % 1000, tail
+              }'; } > "$2"
+            ;;
+        huge) huge_word > "$2" ;;
+        huge-after-a) { printf "a "; huge_word; } > "$2" ;;
+        huge-after-4096) { short_words; huge_word; } > "$2" ;;
         *) "$build/bench/make_corpus" $(($1 * 1000000)) 42 "$word_list" > "$2" ;;
     esac
+}
+
+# The dictionary of case $1, made when missing.
+dictionary_for() {
+    if [[ $1 == huge-dictionary ]]; then
+        local dictionary=$out/dictionary-huge.txt
+        [[ -s $dictionary ]] || { cat "$word_list"; huge_word; } > "$dictionary"
+        echo "$dictionary"
+    else
+        echo "$word_list"
+    fi
 }
 
 # The peak of the summed resident memory of process $1 and all its
@@ -108,12 +164,14 @@ sample_peak_kb() {
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 csv=$out/results.csv
-echo "case,bytes,words,program,rounds,median_seconds,median_peak_kb,time_ratio_glossarin_over_this,memory_ratio_glossarin_over_this" > "$csv"
+echo "case,bytes,words,program,rounds,median_seconds,median_peak_kb,time_ratio_glossarin_over_this,memory_ratio_glossarin_over_this,environment" > "$csv"
 {
     echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
     echo "date: $(date -u +%Y-%m-%d)"
-    echo "dictionary: $dictionary ($(wc -l < "$dictionary") words)"
+    echo "code: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+    echo "dictionary: $word_list ($(wc -l < "$word_list") words; huge-dictionary adds one word of 100 MB)"
     echo "hyperfine: $(hyperfine --version)"
+    echo "rounds: $runs"
 } > "$out/machine.txt"
 cat "$out/machine.txt"
 
@@ -122,20 +180,23 @@ for case in "${cases[@]}"; do
     [[ $case =~ ^[0-9]+$ ]] && name=${case}mb
     text=$out/text-$name.txt
     [[ -s $text ]] || make_text "$case" "$text"
+    dictionary=$(dictionary_for "$case")
     bytes=$(stat -c %s "$text")
     words=$(wc -w < "$text")
+    environment=()
+    [[ $case == perturb ]] && environment=(MALLOC_PERTURB_=1)
 
     # Every program must print the same report before any of them is timed.
-    "$(command_for glossarin)" "$dictionary" "$text" > "$out/report-glossarin.txt"
+    env "${environment[@]}" "$(command_for glossarin)" "$dictionary" "$text" > "$out/report-glossarin.txt"
     for p in "${programs[@]:1}"; do
-        "$(command_for "$p")" "$dictionary" "$text" > "$out/report-$p.txt"
+        env "${environment[@]}" "$(command_for "$p")" "$dictionary" "$text" > "$out/report-$p.txt"
         if ! cmp -s "$out/report-glossarin.txt" "$out/report-$p.txt"; then
             echo "FAIL: $p prints a different report for $text than glossarin" >&2
-            diff "$out/report-glossarin.txt" "$out/report-$p.txt" | head -20 >&2
+            diff "$out/report-glossarin.txt" "$out/report-$p.txt" | head -20 | cut -c 1-200 >&2
             exit 1
         fi
     done
-    echo "$name: $bytes bytes, $words words, $(sed -n 2p "$out/report-glossarin.txt"), reports identical"
+    echo "$name: $bytes bytes, $words words, $(sed -n 2p "$out/report-glossarin.txt"), reports identical${environment:+, with ${environment[*]}}"
 
     round_runs=${ROUND_RUNS:-1}
     warmup=0
@@ -150,7 +211,7 @@ for case in "${cases[@]}"; do
         : > "$out/peaks-$p"
     done
     for ((r = 1; r <= runs; r++)); do
-        hyperfine "${hyperfine_args[@]}" --export-csv "$out/round.csv" > /dev/null
+        env "${environment[@]}" hyperfine "${hyperfine_args[@]}" --export-csv "$out/round.csv" > /dev/null
         # Columns: command,mean,stddev,median,...
         for p in "${programs[@]}"; do
             awk -F, -v p="$p" '$1 == p {print $4}' "$out/round.csv" >> "$out/times-$p"
@@ -159,11 +220,12 @@ for case in "${cases[@]}"; do
     for ((r = 1; r <= memory_runs; r++)); do
         for p in "${programs[@]}"; do
             if [[ $p == unix ]]; then
-                "$(command_for "$p")" "$dictionary" "$text" > /dev/null &
+                env "${environment[@]}" "$(command_for "$p")" "$dictionary" "$text" > /dev/null &
                 sample_peak_kb $! >> "$out/peaks-$p"
                 wait $!
             else
-                /usr/bin/time -f "%M" -o "$out/peak-one" "$(command_for "$p")" "$dictionary" "$text" > /dev/null
+                env "${environment[@]}" /usr/bin/time -f "%M" -o "$out/peak-one" \
+                    "$(command_for "$p")" "$dictionary" "$text" > /dev/null
                 cat "$out/peak-one" >> "$out/peaks-$p"
             fi
         done
@@ -177,43 +239,49 @@ for case in "${cases[@]}"; do
     for p in "${programs[@]}"; do
         time_ratio=$(awk -v a="${seconds[glossarin]}" -v b="${seconds[$p]}" 'BEGIN {printf "%.3f", a / b}')
         memory_ratio=$(awk -v a="${peak[glossarin]}" -v b="${peak[$p]}" 'BEGIN {printf "%.3f", a / b}')
-        echo "$name,$bytes,$words,$p,$runs,${seconds[$p]},${peak[$p]},$time_ratio,$memory_ratio" >> "$csv"
+        echo "$name,$bytes,$words,$p,$runs,${seconds[$p]},${peak[$p]},$time_ratio,$memory_ratio,${environment[*]}" >> "$csv"
         printf '  %-16s median %8.3f s  peak %8d KB  glossarin/%s: time %s, memory %s\n' \
             "$p" "${seconds[$p]}" "${peak[$p]}" "$p" "$time_ratio" "$memory_ratio"
     done
+    rm -f "$out"/report-*.txt
 done
-rm -f "$out/round.csv" "$out/peak-one" "$out"/times-* "$out"/peaks-* "$out"/report-*.txt
+rm -f "$out/round.csv" "$out/peak-one" "$out"/times-* "$out"/peaks-*
 
 if command -v gnuplot >/dev/null; then
-    # One row per case: its name, then each program's seconds and MiB.
-    awk -F, 'NR > 1 {
+    # One row per case: its name, then each program's seconds, then each
+    # program's MiB, in the order of `programs`.
+    awk -F, -v programs="${programs[*]}" 'NR > 1 {
             if (!($1 in row)) {order[++n] = $1; row[$1] = $1}
             t[$1, $4] = $6; m[$1, $4] = $7 / 1024
         }
         END {
+            k = split(programs, p, " ")
             for (i = 1; i <= n; i++) {
-                c = order[i]
-                print c, t[c, "glossarin"], t[c, "reference"], t[c, "reference_vector"], t[c, "unix"],
-                      m[c, "glossarin"], m[c, "reference"], m[c, "reference_vector"], m[c, "unix"]
+                c = order[i]; line = c
+                for (j = 1; j <= k; j++) line = line " " t[c, p[j]]
+                for (j = 1; j <= k; j++) line = line " " m[c, p[j]]
+                print line
             }
         }' "$csv" > "$out/plot.dat"
     gnuplot <<EOF
-set terminal png size 1200,480
+set terminal png size 1600,600 noenhanced
 set output "$out/results.png"
-set multiplot layout 1,2 title "glossarin and its peers, dictionary american-english-huge (medians of $runs alternating rounds)"
+set multiplot layout 1,2 title "glossarin and its peers, dictionary american-english-huge (medians of $runs alternating rounds; perturb with MALLOC_PERTURB_=1)"
 set style data histogram
 set style histogram clustered gap 1
 set style fill solid 0.8 border -1
 set logscale y
 set grid ytics
-set key top left
-set xlabel "text"
+set key below
+set xtics rotate by 30 right
 set ylabel "wall time (s)"
-plot "$out/plot.dat" using 2:xtic(1) title "glossarin", "" using 3 title "std::multiset", \
-     "" using 4 title "std::multiset + word vector", "" using 5 title "tr | sort | uniq | comm"
+plot "$out/plot.dat" using 2:xtic(1) title "glossarin", "" using 3 title "glossarin on malloc", \
+     "" using 4 title "std::multiset", "" using 5 title "std::multiset + word vector", \
+     "" using 6 title "tr | sort | uniq | comm"
 set ylabel "peak memory (MiB)"
-plot "$out/plot.dat" using 6:xtic(1) title "glossarin", "" using 7 title "std::multiset", \
-     "" using 8 title "std::multiset + word vector", "" using 9 title "tr | sort | uniq | comm"
+plot "$out/plot.dat" using 7:xtic(1) title "glossarin", "" using 8 title "glossarin on malloc", \
+     "" using 9 title "std::multiset", "" using 10 title "std::multiset + word vector", \
+     "" using 11 title "tr | sort | uniq | comm"
 unset multiplot
 EOF
     rm -f "$out/plot.dat"
