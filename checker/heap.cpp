@@ -75,13 +75,30 @@ namespace {
 using std::size_t;
 using std::uintptr_t;
 
+// The tuning below was done on a 15-core AMD EPYC virtual machine (32 MiB
+// L3, 24 GiB, transparent huge pages in madvise mode) with
+// `bash bench/run.sh small 10 100 perturb huge-after-4096`, glossarin
+// against glossarin_malloc; re-tune with the same command.
+//
+// Up to here, the blocks: tree and set nodes and the buffers of ordinary
+// words. Above it a word is rare, and its buffer's size differs from its
+// neighbours', which exact free lists cannot reuse.
 constexpr size_t small_limit = 1024;
+// From here, the system: a mapping per object is then cheap beside the
+// object itself (the default threshold of glibc's malloc, for the same
+// reason).
 constexpr size_t large_limit = size_t{128} << 10;
 constexpr size_t granule = 16;
 constexpr size_t line = 64;
+// The first block, and the size up to which blocks double: a run that only
+// prints its usage touches a few pages of it; a run on a short text against
+// a large word list (the `small` case) reaches the quarter growth, and the
+// huge pages, within its first tenth.
 constexpr size_t min_block = size_t{256} << 10;
 constexpr size_t doubling_limit = size_t{8} << 20;
 constexpr size_t huge_page = size_t{2} << 20;
+// Blocks grow by a quarter at least, so this many would reach far beyond
+// any address space.
 constexpr size_t max_blocks = 512;
 
 constexpr uintptr_t align_up(uintptr_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
