@@ -75,10 +75,11 @@ namespace {
 using std::size_t;
 using std::uintptr_t;
 
-// The tuning below was done on a 15-core AMD EPYC virtual machine (32 MiB
-// L3, 24 GiB, transparent huge pages in madvise mode) with
-// `bash bench/run.sh small 10 100 perturb huge-after-4096`, glossarin
-// against glossarin_malloc; re-tune with the same command.
+// The sizes below were chosen, and checked against glossarin_malloc, on a
+// 15-core AMD EPYC virtual machine (32 MiB L3, 24 GiB, transparent huge
+// pages in madvise mode) with
+// `bash bench/run.sh small 10 100 perturb huge-after-4096`; re-tune them
+// with the same command.
 //
 // Up to here, the blocks: tree and set nodes and the buffers of ordinary
 // words. Above it a word is rare, and its buffer's size differs from its
