@@ -7,7 +7,7 @@
 #include <new>
 
 #include "huge_pages.h"
-#include "rb_lookahead.h"
+#include "copy_with_lookahead.h"
 #include "words.h"
 
 namespace {
