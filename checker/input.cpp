@@ -6,8 +6,8 @@
 #include <iterator>
 #include <new>
 
-#include "huge_pages.h"
 #include "copy_with_lookahead.h"
+#include "huge_pages.h"
 #include "words.h"
 
 namespace {
