@@ -3,7 +3,7 @@
 //
 //   insert         n words in file order (Zipf-like, with duplicates)
 //   insert_with_lookahead  the same, through the checker's own loading:
-//                  an rb_lookahead warms the paths of the words coming next
+//                  copy_with_lookahead warms the paths of the words coming next
 //   walk           one in-order pass over those n words
 //   unique_erase   keep the first of each run of equal words, erase the rest
 //   remove_if_erase  from n distinct words, erase those in a dictionary

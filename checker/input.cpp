@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "rb_lookahead.h"
+#include "copy_with_lookahead.h"
 #include "words.h"
 
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary) {

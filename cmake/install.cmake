@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix:
 #   bin/glossarin, share/man/man1/glossarin.1.gz (plain when there is no gzip),
-#   include/glossarin/*.h, the CMake package glossarin and glossarin.pc (both
+#   include/glossarin/ with rb_tree.h and what it needs, and rb_print.h, the
+#   CMake package glossarin and glossarin.pc (both
 #   in share/: the library is header only), and share/doc/glossarin/ with the
 #   copyright and changelog files Debian expects.
 include(GNUInstallDirs)
@@ -42,8 +43,13 @@ configure_file(packaging/changelog.in changelog @ONLY)
 glossarin_install_compressed(${CMAKE_CURRENT_BINARY_DIR}/changelog ${doc_dir})
 
 # The tree as a library: headers, the exported target glossarin::rb_tree,
-# its version file, and glossarin.pc.
-file(GLOB tree_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tree/*.h)
+# its version file, and glossarin.pc. The headers are listed, not globbed,
+# so that what a user gets is decided here: rb_tree.h and the headers it
+# includes, and the diagnostic dump rb_print.h with the walk it uses. What
+# the checker alone uses stays in checker/. tests/stage_package.sh checks
+# the installed list.
+set(tree_headers rb_tree.h rb_node.h rb_iterator.h rb_rebalance.h rb_print.h rb_preorder.h)
+list(TRANSFORM tree_headers PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tree/)
 install(FILES ${tree_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/glossarin)
 install(TARGETS glossarin_rb_tree EXPORT glossarin-targets INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 

@@ -22,22 +22,23 @@ template <class T, class Compare>
 std::string check_structure(rb_tree<T, Compare>& tree) {
     using node_type = typename rb_tree<T, Compare>::node_type;
     node_type* const nil = node_type::nil;
-    if (nil->color != BLACK) return "sentinel is not BLACK";
+    if (nil->color != node_type::BLACK) return "sentinel is not BLACK";
     if (nil->left != nil || nil->right != nil) return "sentinel has children";
 
     node_type* root = tree.root_node();
     if (tree.empty() != (root == nil)) return "empty() disagrees with the root";
     if (root == nil) return tree.size() == 0 ? "" : "empty tree with non-zero size";
     if (root->parent != nil) return "root's parent is not nil";
-    if (root->color != BLACK) return "root is RED";
+    if (root->color != node_type::BLACK) return "root is RED";
 
     std::string fault;
     std::uint64_t nodes = 0;
-    rb_preorder(root, [&](node_type* n, node_type* parent, std::size_t) {
+    rb_tree_detail::preorder(root, [&](node_type* n, node_type* parent, std::size_t) {
         if (n == nil) return true;
         if (++nodes > tree.size()) fault = "more linked nodes than size()";
         else if (parent != nil && n->parent != parent) fault = "wrong parent link";
-        else if (parent != nil && parent->color == RED && n->color == RED) fault = "RED node with a RED child";
+        else if (parent != nil && parent->color == node_type::RED && n->color == node_type::RED)
+            fault = "RED node with a RED child";
         return fault.empty();
     });
     if (!fault.empty()) return fault;
@@ -59,7 +60,7 @@ template <class T, class Compare>
 std::size_t height(const rb_tree<T, Compare>& tree) {
     using node_type = typename rb_tree<T, Compare>::node_type;
     std::size_t deepest = 0;
-    rb_preorder(tree.root_node(), [&](node_type* n, node_type*, std::size_t depth) {
+    rb_tree_detail::preorder(tree.root_node(), [&](node_type* n, node_type*, std::size_t depth) {
         if (n == node_type::nil && depth > deepest) deepest = depth;
         return true;
     });
@@ -73,10 +74,10 @@ std::string check_black_height(const rb_tree<T, Compare>& tree) {
     using node_type = typename rb_tree<T, Compare>::node_type;
     bool seen = false;
     std::size_t expected = 0;
-    const bool even = rb_preorder(tree.root_node(), [&](node_type* n, node_type* parent, std::size_t) {
+    const bool even = rb_tree_detail::preorder(tree.root_node(), [&](node_type* n, node_type* parent, std::size_t) {
         if (n != node_type::nil) return true;
         std::size_t blacks = 0;
-        for (node_type* up = parent; up != node_type::nil; up = up->parent) blacks += up->color == BLACK;
+        for (node_type* up = parent; up != node_type::nil; up = up->parent) blacks += up->color == node_type::BLACK;
         if (seen && blacks != expected) return false;
         seen = true;
         expected = blacks;

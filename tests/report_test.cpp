@@ -3,53 +3,17 @@
 // words of the final list, which are followed by plain newlines.
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <ostream>
 #include <set>
-#include <streambuf>
 #include <string>
-#include <vector>
 
+#include "flush_recorder.h"
 #include "report.h"
 #include "report_model.h"
 #include "usage.h"
 #include "words.h"
 
 namespace {
-
-// Keeps everything written to it and the length of the text at each flush.
-class flush_recorder : public std::streambuf {
-public:
-    std::string text;
-    std::vector<std::size_t> flushes;
-
-protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) text += traits_type::to_char_type(c);
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        text.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    int sync() override {
-        flushes.push_back(text.size());
-        return 0;
-    }
-};
-
-// The length of `text` after each of its newlines, skipping those that end
-// one of the lines in `unflushed`.
-std::vector<std::size_t> ends_of_lines(const std::string& text, const std::set<std::string>& unflushed) {
-    std::vector<std::size_t> ends;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n') continue;
-        if (unflushed.count(text.substr(line_start, i - line_start)) == 0) ends.push_back(i + 1);
-        line_start = i + 1;
-    }
-    return ends;
-}
 
 TEST(Report, FlushesEveryLineButTheListedWords) {
     const std::set<std::string> dictionary{"cat", "sat"};

@@ -5,11 +5,13 @@
 #      notice naming what was skipped; GLOSSARIN_TESTS=ON and
 #      GLOSSARIN_BENCH=ON fail without them;
 #   2. cmake --install into a scratch prefix gives exactly the files listed
-#      below, and the version is the same everywhere;
+#      below, and the version is the same everywhere; the installed headers
+#      define no macro but their include guards;
 #   3. examples/consumer, copied out of the source tree, builds with
-#      find_package(glossarin) against that prefix and prints what it should;
-#      it builds the same with add_subdirectory, and then leaves its own
-#      build type alone; glossarin.pc compiles it too;
+#      find_package(glossarin) against that prefix and prints what it should,
+#      with -Wshadow and its own global RED, BLACK and rb_prefetch; it builds
+#      the same with add_subdirectory, and then leaves its own build type
+#      alone; glossarin.pc compiles it too;
 #   4. cpack -G DEB gives glossarin_<version>_amd64.deb with the right
 #      contents, whose programs and CMake package work once unpacked, and
 #      lintian reports no error;
@@ -76,7 +78,6 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 expect_file <(cd "$prefix" && find . -type f | sort) "./bin/glossarin
 ./include/glossarin/rb_iterator.h
-./include/glossarin/rb_lookahead.h
 ./include/glossarin/rb_node.h
 ./include/glossarin/rb_preorder.h
 ./include/glossarin/rb_print.h
@@ -95,14 +96,46 @@ expect_file <(zcat "$prefix/share/man/man1/glossarin.1.gz" | sed -n 's/^\.TH GLO
 expect_file <(zcat "$prefix/share/doc/glossarin/changelog.gz" | head -1) "glossarin ($version) unstable; urgency=medium"
 echo "ok: $(cd "$prefix" && find . -type f | wc -l) files, version $version throughout"
 
+# No installed header may leave a macro behind but its include guard. For
+# each compiler at hand, the macros defined after the standard headers that
+# the installed headers include, and then one installed header, are
+# compared with those defined after the same standard headers alone: the
+# same compiler, flags and library, so what differs is the header's own.
+# Any macro added, removed or changed other than a GLOSSARIN_TREE_..._H
+# guard fails, and the header's own guard must be among those added.
+installed_headers=$prefix/include/glossarin
+standard_includes=$(grep -h '^#include <' "$installed_headers"/*.h | sort -u)
+macros_after() {  # compiler, then the include lines to read
+    printf '%s\n' "$2" | "$1" -std=c++20 -I"$prefix/include" -x c++ -dM -E - | sort
+}
+for compiler in c++ clang++; do
+    command -v "$compiler" >/dev/null || continue
+    baseline=$(macros_after "$compiler" "$standard_includes")
+    for header in "$installed_headers"/*.h; do
+        name=$(basename "$header")
+        with_header=$(macros_after "$compiler" "$standard_includes
+#include <glossarin/$name>")
+        changed=$(diff <(echo "$baseline") <(echo "$with_header") | grep '^[<>]' || true)
+        guard=${name%.h}
+        guard="> #define GLOSSARIN_TREE_${guard^^}_H "
+        grep -qxF "$guard" <<<"$changed" || fail "$compiler: no include guard ${guard#> } seen for $name"
+        leaked=$(grep -vx '> #define GLOSSARIN_TREE_[A-Z_]*_H ' <<<"$changed" || true)
+        [[ -z $leaked ]] || fail "$compiler: <glossarin/$name> changes macros beyond its include guards:
+$leaked"
+    done
+done
+echo "ok: the installed headers define no macro but their include guards"
+
 echo "-- package 3: a project of its own uses rb_tree"
 consumer_expected="6 words: apple apple apple fig pear pear
 3 different: apple fig pear
-fig: found, plum: not found"
+fig: found, plum: not found
+own names: RED 7, BLACK 8, rb_prefetch 7; the root is BLACK"
 consumer=$(mktemp -d)
 trap 'rm -rf "$consumer"' EXIT
 cp examples/consumer/* "$consumer"/
-strict=(-DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror")
+strict_flags="-Wall -Wextra -Wpedantic -Wshadow -Werror"
+strict=(-DCMAKE_CXX_FLAGS="$strict_flags")
 cmake -S "$consumer" -B "$work/consumer-installed" -DCMAKE_PREFIX_PATH="$prefix" "${strict[@]}" >/dev/null
 cmake --build "$work/consumer-installed" -j "$jobs" >/dev/null
 expect_file <("$work/consumer-installed/word_sets") "$consumer_expected"
@@ -118,8 +151,8 @@ if grep -q '^Glossarin:' "$work/subdirectory.out"; then fail "a notice about ski
 
 export PKG_CONFIG_PATH=$prefix/share/pkgconfig
 expect_file <(pkg-config --modversion glossarin) "$version"
-# shellcheck disable=SC2046  # the flags are words
-c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags glossarin) "$consumer/main.cpp" -o "$work/word_sets_pc"
+# shellcheck disable=SC2046,SC2086  # the flags are words
+c++ -std=c++20 $strict_flags $(pkg-config --cflags glossarin) "$consumer/main.cpp" -o "$work/word_sets_pc"
 expect_file <("$work/word_sets_pc") "$consumer_expected"
 echo "ok: find_package, add_subdirectory, pkg-config"
 

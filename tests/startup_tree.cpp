@@ -13,7 +13,7 @@ std::string joined(word_tree& words) {
 
 }  // namespace
 
-bool word_tree_usable_before_main() { return GLOSSARIN_STRING_SENTINEL_CONSTINIT; }
+bool word_tree_usable_before_main() { return rb_tree_detail::string_sentinel_is_constinit; }
 
 std::vector<std::string> exercise_word_tree() {
     std::vector<std::string> seen;

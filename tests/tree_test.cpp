@@ -5,18 +5,21 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "rb_lookahead.h"
+#include "copy_with_lookahead.h"
+#include "flush_recorder.h"
 #include "rb_preorder.h"
 #include "rb_print.h"
 #include "rb_tree.h"
 #include "tree_checks.h"
 #include "tree_operations.h"
+#include "tree_shape.h"
 
 namespace {
 
@@ -30,21 +33,7 @@ tree& fill(tree& t, const std::vector<std::string>& words) {
     return t;
 }
 
-// Pre-order keys and colours: two trees with the same text have the same shape.
-template <class Tree>
-std::string shape(Tree& t) {
-    std::string out;
-    rb_preorder(t.root_node(), [&](typename Tree::node_type* n, typename Tree::node_type*, std::size_t) {
-        if (n == Tree::nil) {
-            out += ". ";
-        } else {
-            out += n->color == BLACK ? 'B' : 'R';
-            out += std::string(n->key) + ' ';
-        }
-        return true;
-    });
-    return out;
-}
+using tree_shape::shape;
 
 // Draws numbers for tree_operations from a seeded generator.
 struct seeded_source {
@@ -82,7 +71,7 @@ TEST(TreeInsert, FirstElementBecomesBlackRoot) {
     EXPECT_EQ(*it, "only");
     EXPECT_EQ(t.size(), 1u);
     ASSERT_EQ(t.root_node(), it.node());
-    EXPECT_EQ(t.root_node()->color, BLACK);
+    EXPECT_EQ(t.root_node()->color, node::BLACK);
     EXPECT_EQ(t.root_node()->parent, tree::nil);
     EXPECT_EQ(t.find("only"), it);
     EXPECT_EQ(std::next(t.begin()), t.end());
@@ -160,13 +149,13 @@ TEST(TreeIterate, WritingThroughAnIteratorChangesOnlyThatElement) {
 
 TEST(TreeRotate, MovesTheChildUpAndKeepsTheOrder) {
     // p with children a and q; q with children b and c.
-    node p("p", node::nil, BLACK), a("a", node::nil, BLACK), q("q", node::nil, BLACK), b("b", node::nil, BLACK),
-        c("c", node::nil, BLACK);
+    node p("p", node::nil, node::BLACK), a("a", node::nil, node::BLACK), q("q", node::nil, node::BLACK),
+        b("b", node::nil, node::BLACK), c("c", node::nil, node::BLACK);
     node* root = &p;
     p.left = &a, a.parent = &p, p.right = &q, q.parent = &p;
     q.left = &b, b.parent = &q, q.right = &c, c.parent = &q;
 
-    rb_balance::rotate_left(root, &p);
+    rb_tree_detail::rotate_left(root, &p);
     EXPECT_EQ(root, &q);
     EXPECT_EQ(q.parent, node::nil);
     EXPECT_EQ(q.left, &p);
@@ -176,7 +165,7 @@ TEST(TreeRotate, MovesTheChildUpAndKeepsTheOrder) {
     EXPECT_EQ(p.right, &b);
     EXPECT_EQ(b.parent, &p);
 
-    rb_balance::rotate_right(root, &q);
+    rb_tree_detail::rotate_right(root, &q);
     EXPECT_EQ(root, &p);
     EXPECT_EQ(p.parent, node::nil);
     EXPECT_EQ(p.right, &q);
@@ -187,22 +176,22 @@ TEST(TreeRotate, MovesTheChildUpAndKeepsTheOrder) {
 }
 
 TEST(TreeRotate, NothingHappensWithoutAChildOnTheRisingSide) {
-    node p("p", node::nil, BLACK), a("a", node::nil, RED);
+    node p("p", node::nil, node::BLACK), a("a", node::nil, node::RED);
     node* root = &p;
     p.left = &a, a.parent = &p;
-    rb_balance::rotate_left(root, &p);  // p has no right child
+    rb_tree_detail::rotate_left(root, &p);  // p has no right child
     EXPECT_EQ(root, &p);
     EXPECT_EQ(p.left, &a);
     EXPECT_EQ(p.right, node::nil);
     EXPECT_EQ(a.parent, &p);
-    rb_balance::rotate_right(root, &a);  // a has no left child
+    rb_tree_detail::rotate_right(root, &a);  // a has no left child
     EXPECT_EQ(root, &p);
     EXPECT_EQ(p.left, &a);
     EXPECT_EQ(a.parent, &p);
 }
 
 TEST(TreePrint, DumpsNodesAndMissingChildrenInPreorder) {
-    node b("b", node::nil, BLACK);
+    node b("b", node::nil, node::BLACK);
     testing::internal::CaptureStdout();
     print_tree(&b);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "B-b\n-- B-\n-- B-\n");
@@ -213,6 +202,54 @@ TEST(TreePrint, DumpsNodesAndMissingChildrenInPreorder) {
     print_tree(t.root_node());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "B-b\n-- B-a\n-- -- B-\n-- -- B-\n-- B-c\n-- -- B-\n-- -- R-d\n-- -- -- B-\n-- -- -- B-\n");
+}
+
+// Puts a recorder in std::cout's place for as long as it lives.
+class cout_recorded {
+public:
+    cout_recorded() : saved_(std::cout.rdbuf(&recorder)) {}
+    ~cout_recorded() { std::cout.rdbuf(saved_); }
+    cout_recorded(const cout_recorded&) = delete;
+    cout_recorded& operator=(const cout_recorded&) = delete;
+
+    flush_recorder recorder;
+
+private:
+    std::streambuf* saved_;
+};
+
+// A dump is for finding faults: every line must be out before whatever
+// comes next, a crash included.
+TEST(TreePrint, FlushesEveryLine) {
+    tree t;
+    fill(t, {"b", "a", "c"});
+    cout_recorded out;
+    print_tree(t.root_node());
+    EXPECT_EQ(out.recorder.text, "B-b\n-- R-a\n-- -- B-\n-- -- B-\n-- R-c\n-- -- B-\n-- -- B-\n");
+    EXPECT_EQ(out.recorder.flushes, ends_of_lines(out.recorder.text, {}));
+}
+
+// A visitor that answers false ends the walk at once, and the walk says so.
+TEST(TreePreorder, StopsAtTheFirstVisitThatAnswersFalse) {
+    tree t;
+    fill(t, {"d", "b", "f", "a", "c", "e", "g"});  // a perfect tree rooted at d
+    std::vector<std::string> visited;
+    auto visit_until = [&](const std::string& last) {
+        return [&visited, last](node* n, node*, std::size_t) {
+            visited.push_back(n == tree::nil ? "." : n->key);
+            return visited.back() != last;
+        };
+    };
+    EXPECT_FALSE(rb_tree_detail::preorder(t.root_node(), visit_until("c")));
+    EXPECT_EQ(visited, (std::vector<std::string>{"d", "b", "a", ".", ".", "c"}));
+
+    visited.clear();
+    EXPECT_FALSE(rb_tree_detail::preorder(t.root_node(), visit_until("d")));
+    EXPECT_EQ(visited, (std::vector<std::string>{"d"}));
+
+    visited.clear();
+    EXPECT_TRUE(rb_tree_detail::preorder(t.root_node(), visit_until("absent")));
+    EXPECT_EQ(visited.size(), 15u);  // seven nodes and eight nil children
 }
 
 // Counts live instances and, while `destroyed` is set, logs each one's
@@ -321,7 +358,7 @@ TEST(TreeErase, RangeReleasesTheLastRemovedNodeFirst) {
 // Every node with at most one real child: erasing one needs no merge.
 std::vector<node*> nodes_without_two_children(tree& t) {
     std::vector<node*> found;
-    rb_preorder(t.root_node(), [&](node* n, node*, std::size_t) {
+    rb_tree_detail::preorder(t.root_node(), [&](node* n, node*, std::size_t) {
         if (n != tree::nil && (n->left == tree::nil || n->right == tree::nil)) found.push_back(n);
         return true;
     });
@@ -357,7 +394,7 @@ TEST(TreeErase, OnlyErasureWritesTheSentinelsParent) {
     ASSERT_EQ(tree::nil->parent, untouched) << "insertion wrote the sentinel";
     for (int round = 0; round < 200; ++round) {
         node* leaf = nullptr;
-        rb_preorder(t.root_node(), [&](node* n, node*, std::size_t) {
+        rb_tree_detail::preorder(t.root_node(), [&](node* n, node*, std::size_t) {
             if (n != tree::nil && n->left == tree::nil && n->right == tree::nil) leaf = n;
             return leaf == nullptr;
         });

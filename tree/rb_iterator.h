@@ -1,4 +1,5 @@
-// rb_iterator: the forward iterator of rb_tree.
+// The forward iterator of rb_tree, known to users as rb_tree<T, C>::iterator
+// (this class's own name is a detail).
 //
 // It holds one node; past-the-end holds nil. Dereferencing gives the stored
 // key itself, so the standard algorithms (unique, remove_if, copy) can
@@ -13,8 +14,10 @@
 
 #include "rb_node.h"
 
+namespace rb_tree_detail {
+
 template <class T>
-class rb_iterator {
+class tree_iterator {
 public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = T;
@@ -24,10 +27,10 @@ public:
     using node_type = rb_node<T>;
 
     // Past-the-end.
-    rb_iterator() : node_(node_type::nil) {}
+    tree_iterator() : node_(node_type::nil) {}
 
     // At `node`; nil gives past-the-end.
-    explicit rb_iterator(node_type* node) : node_(node) {}
+    explicit tree_iterator(node_type* node) : node_(node) {}
 
     // The node this iterator stands at (nil for past-the-end).
     node_type* node() const { return node_; }
@@ -42,22 +45,24 @@ public:
 
     // Moves to the in-order successor. Not allowed on past-the-end: the
     // sentinel's parent link may name a node that is no longer in any tree.
-    rb_iterator& operator++() {
+    tree_iterator& operator++() {
         assert(node_ != node_type::nil && "incrementing end()");
         node_ = node_->successor();
         return *this;
     }
 
-    rb_iterator operator++(int) {
-        rb_iterator old = *this;
+    tree_iterator operator++(int) {
+        tree_iterator old = *this;
         ++*this;
         return old;
     }
 
-    friend bool operator==(const rb_iterator& a, const rb_iterator& b) { return a.node_ == b.node_; }
+    friend bool operator==(const tree_iterator& a, const tree_iterator& b) { return a.node_ == b.node_; }
 
 private:
     node_type* node_;
 };
+
+}  // namespace rb_tree_detail
 
 #endif

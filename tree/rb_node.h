@@ -15,13 +15,13 @@
 #include <string>
 #include <utility>
 
-enum rb_color : unsigned char { RED = 0, BLACK = 1 };
+namespace rb_tree_detail {
 
 // Starts loading `address` into the cache and does nothing else. Nodes lie
 // wherever the heap put them, in no relation to the tree's order, so every
 // step of a walk or a descent is a likely cache miss; fetching the nodes
 // needed next while working on the current one overlaps those misses.
-inline void rb_prefetch(const void* address) {
+inline void prefetch(const void* address) {
 #if defined(__GNUC__)
     __builtin_prefetch(address);
 #else
@@ -29,13 +29,18 @@ inline void rb_prefetch(const void* address) {
 #endif
 }
 
+}  // namespace rb_tree_detail
+
 template <class T>
 struct rb_node {
+    // Nested, so that the colours' names stay out of the user's namespace.
+    enum color_type : unsigned char { RED = 0, BLACK = 1 };
+
     T key;
     rb_node* parent;
     rb_node* left;
     rb_node* right;
-    rb_color color;
+    color_type color;
 
     // See "The sentinel and start-up" below.
     static rb_node sentinel;
@@ -44,7 +49,7 @@ struct rb_node {
     static constexpr rb_node* nil = &sentinel;
 
     // A new, unlinked node holding `value`.
-    rb_node(T value, rb_node* parent_node, rb_color node_color)
+    rb_node(T value, rb_node* parent_node, color_type node_color)
         : key(std::move(value)), parent(parent_node), left(nil), right(nil), color(node_color) {}
 
     // Used for exactly one object per element type: the sentinel.
@@ -66,7 +71,7 @@ struct rb_node {
     rb_node* minimum() {
         rb_node* n = this;
         for (;;) {
-            rb_prefetch(n->right);
+            rb_tree_detail::prefetch(n->right);
             if (n->left == nil) return n;
             n = n->left;
         }
@@ -79,7 +84,7 @@ struct rb_node {
         // reached from its left side is next. Past the root it is nil.
         rb_node* p = this;
         while (p->is_right_child()) p = p->parent;
-        rb_prefetch(p->parent->right);
+        rb_tree_detail::prefetch(p->parent->right);
         return p->parent;
     }
 };
@@ -96,14 +101,19 @@ struct rb_node {
  * That is so for other element types, with libc++ 14 (no constexpr
  * std::string), and with clang 14 on libstdc++, which cannot evaluate that
  * library's std::string constructor at compile time.
+ * rb_tree_detail::string_sentinel_is_constinit says which case a build is.
  */
 #if defined(__cpp_lib_constexpr_string) && __cpp_lib_constexpr_string >= 201907L && defined(__GNUC__) && \
     !defined(__clang__)
-#define GLOSSARIN_STRING_SENTINEL_CONSTINIT 1
+namespace rb_tree_detail {
+inline constexpr bool string_sentinel_is_constinit = true;
+}
 template <>
 inline constinit rb_node<std::string> rb_node<std::string>::sentinel{};
 #else
-#define GLOSSARIN_STRING_SENTINEL_CONSTINIT 0
+namespace rb_tree_detail {
+inline constexpr bool string_sentinel_is_constinit = false;
+}
 #endif
 
 template <class T>

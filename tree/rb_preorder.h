@@ -1,19 +1,22 @@
-// rb_preorder: visits a subtree in pre-order (node, left subtree, right
-// subtree), the nil children included, with an explicit stack instead of
-// recursion: a tree that merging erasures have stretched may be as deep as
-// it is large.
+// The one pre-order walk over a subtree (node, left subtree, right subtree),
+// the nil children included, with an explicit stack instead of recursion: a
+// tree that merging erasures have stretched may be as deep as it is large.
+// A detail of the tree (print_tree walks with it), not part of its public
+// interface.
 #ifndef GLOSSARIN_TREE_RB_PREORDER_H
 #define GLOSSARIN_TREE_RB_PREORDER_H
 
 #include <cstddef>
 #include <vector>
 
+namespace rb_tree_detail {
+
 // Calls visit(node, parent, depth) for `n` (depth 0, parent nil) and for
 // every node and nil child below it, parents before children, left before
 // right; the sentinel's own links are never followed. The walk stops as
-// soon as visit returns false; rb_preorder returns false then, else true.
+// soon as visit returns false; preorder returns false then, else true.
 template <class Node, class Visit>
-bool rb_preorder(Node* n, Visit visit) {
+bool preorder(Node* n, Visit visit) {
     struct place {
         Node* node;
         Node* parent;
@@ -31,5 +34,7 @@ bool rb_preorder(Node* n, Visit visit) {
     }
     return true;
 }
+
+}  // namespace rb_tree_detail
 
 #endif

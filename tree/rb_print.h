@@ -2,7 +2,8 @@
 // (node, left subtree, right subtree). Each line is the node's depth below
 // `n` as "-- " repeated, then "B-" or "R-", then the key. A missing child
 // prints as a bare "B-" line (the sentinel is BLACK with an empty key); the
-// sentinel's own links are not followed. Every line is flushed.
+// sentinel's own links are not followed. Every line is flushed, so that
+// what was printed before a crash is there to read.
 #ifndef GLOSSARIN_TREE_RB_PRINT_H
 #define GLOSSARIN_TREE_RB_PRINT_H
 
@@ -16,10 +17,10 @@
 template <class T>
 void print_tree(const rb_node<T>* n) {
     std::string indentation;
-    rb_preorder(n, [&](const rb_node<T>* node, const rb_node<T>*, std::size_t depth) {
+    rb_tree_detail::preorder(n, [&](const rb_node<T>* node, const rb_node<T>*, std::size_t depth) {
         indentation.clear();
         for (std::size_t level = 0; level < depth; ++level) indentation += "-- ";
-        std::cout << indentation << (node->color == BLACK ? "B-" : "R-") << node->key << std::endl;
+        std::cout << indentation << (node->color == rb_node<T>::BLACK ? "B-" : "R-") << node->key << std::endl;
         return true;
     });
 }

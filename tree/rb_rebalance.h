@@ -1,5 +1,6 @@
 // Red-black rebalancing: rotations and the colour repairs after insertion
-// and erasure. This code only relinks and recolours nodes; it never reads a
+// and erasure, in namespace rb_tree_detail (not part of the tree's public
+// interface). This code only relinks and recolours nodes; it never reads a
 // key, so it is the same for every element type.
 //
 // The red-black rules (nil counts as a BLACK node):
@@ -19,9 +20,11 @@
 #ifndef GLOSSARIN_TREE_RB_REBALANCE_H
 #define GLOSSARIN_TREE_RB_REBALANCE_H
 
+#include <cassert>
+
 #include "rb_node.h"
 
-namespace rb_balance {
+namespace rb_tree_detail {
 
 enum class side : bool { left, right };
 
@@ -122,17 +125,17 @@ template <class Node>
 void repair_after_insert(Node*& root, Node* n) {
     // Invariant: n is RED, and rules 1, 3 and 4 hold everywhere except that
     // n's parent may be RED as well.
-    while (n->parent != root && n->parent->color == RED) {
+    while (n->parent != root && n->parent->color == Node::RED) {
         Node* p = n->parent;
         Node* g = p->parent;
         const side outer = side_of(p);
         Node* uncle = child(g, opposite(outer));
 
-        if (uncle->color == RED) {
+        if (uncle->color == Node::RED) {
             // Case 1: recolour and move the RED-RED question up to g.
-            p->color = BLACK;
-            uncle->color = BLACK;
-            g->color = RED;
+            p->color = Node::BLACK;
+            uncle->color = Node::BLACK;
+            g->color = Node::RED;
             n = g;
             continue;
         }
@@ -143,11 +146,11 @@ void repair_after_insert(Node*& root, Node* n) {
             p = n->parent;
         }
         // Case 3: rotate at g; p, now BLACK, takes its place.
-        p->color = BLACK;
-        g->color = RED;
+        p->color = Node::BLACK;
+        g->color = Node::RED;
         rotate(root, g, opposite(outer));
     }
-    root->color = BLACK;
+    root->color = Node::BLACK;
 }
 
 /*
@@ -155,6 +158,14 @@ void repair_after_insert(Node*& root, Node* n) {
  * node or nil, whose parent link names the place) took its place: every path
  * through x is one BLACK node short. x carries that missing black ("is
  * doubly black") until a case pays it back. p is x's parent, w its sibling.
+ *
+ * `x_side` is the side of p on which x hangs. It is handed in, not read off
+ * p, because x may be nil: under a p whose other child is nil as well, nil
+ * is p->left and p->right at once, and no look at p tells where the removed
+ * node was. The caller, which put x there, knows. From then on the side is
+ * known at every step: cases 1 and 3 rotate at p and w without moving x
+ * from p's `x_side`, and case 2 climbs to p, a real node, whose side under
+ * its own parent is plain.
  *
  * Case 1, w is RED: rotate at p towards x and swap the colours of p and w.
  * x keeps its deficit but now has a BLACK sibling: go on with case 2, 3 or 4.
@@ -203,48 +214,53 @@ void repair_after_insert(Node*& root, Node* n) {
  * tree that merges have stretched into a long path, and gain no balance.
  */
 template <class Node>
-void repair_after_erase(Node*& root, Node* x) {
+void repair_after_erase(Node*& root, Node* x, side x_side) {
     // Invariant: every path through x has one BLACK node fewer than the
     // paths beside it; everywhere else the black counts agree.
-    while (x != root && x->color == BLACK) {
+    while (x != root && x->color == Node::BLACK) {
         Node* p = x->parent;
-        const side near = (x == p->left) ? side::left : side::right;
+        assert(child(p, x_side) == x && "x does not hang on the side it was said to");
+        const side near = x_side;
         const side far = opposite(near);
         Node* w = child(p, far);
 
         // A nil sibling: a merge has left p uneven already (see above).
         if (w == Node::nil) break;
-        if (w->color == RED) {
-            // Case 1: give x a BLACK sibling, then go on below.
-            w->color = BLACK;
-            p->color = RED;
+        if (w->color == Node::RED) {
+            // Case 1: give x a BLACK sibling, then go on below. x is still
+            // p's child on the near side.
+            w->color = Node::BLACK;
+            p->color = Node::RED;
             rotate(root, p, near);
             continue;
         }
-        if (child(w, near)->color == BLACK && child(w, far)->color == BLACK) {
-            // Case 2: take one BLACK off w's side and climb to p.
-            w->color = RED;
+        if (child(w, near)->color == Node::BLACK && child(w, far)->color == Node::BLACK) {
+            // Case 2: take one BLACK off w's side and climb to p, a real
+            // node: its side is read from its parent (meaningless, and
+            // unused, once p is the root).
+            w->color = Node::RED;
             x = p;
+            x_side = side_of(x);
             continue;
         }
-        if (child(w, far)->color == BLACK) {
+        if (child(w, far)->color == Node::BLACK) {
             // Case 3: make w's far child RED for case 4.
-            child(w, near)->color = BLACK;
-            w->color = RED;
+            child(w, near)->color = Node::BLACK;
+            w->color = Node::RED;
             rotate(root, w, far);
             w = child(p, far);
         }
         // Case 4: rotate at p; the path through x gains a BLACK node.
         w->color = p->color;
-        p->color = BLACK;
-        child(w, far)->color = BLACK;
+        p->color = Node::BLACK;
+        child(w, far)->color = Node::BLACK;
         rotate(root, p, near);
         x = root;
     }
     // A RED x (or the root) absorbs the missing BLACK by turning BLACK.
-    if (x != Node::nil) x->color = BLACK;
+    if (x != Node::nil) x->color = Node::BLACK;
 }
 
-}  // namespace rb_balance
+}  // namespace rb_tree_detail
 
 #endif

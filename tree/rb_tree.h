@@ -1,6 +1,15 @@
 /*
  * rb_tree: an ordered multiset kept as a red-black tree with parent links.
  *
+ * Please note: only these are intended to be public and stay as they are:
+ * the class templates rb_tree and rb_node; rb_tree's members below marked
+ * public, its iterator type rb_tree<T, C>::iterator and its `nil`; rb_node's
+ * fields, its colours rb_node<T>::RED and rb_node<T>::BLACK, its queries and
+ * its sentinel `nil`; and print_tree in <glossarin/rb_print.h>. Everything
+ * in namespace rb_tree_detail, including the iterator's own class name and
+ * the other headers this one includes, is an implementation detail you are
+ * not expected to depend on. No macro is defined but the include guards.
+ *
  * Invariants, between any two public calls:
  *   - the in-order sequence of keys is sorted by Compare; equal keys keep
  *     their insertion order (a new key goes right of its equals);
@@ -81,7 +90,7 @@ public:
     using value_type = T;
     using size_type = std::uint64_t;
     using node_type = rb_node<T>;
-    using iterator = rb_iterator<T>;
+    using iterator = rb_tree_detail::tree_iterator<T>;
 
     static constexpr node_type* nil = node_type::nil;
 
@@ -109,7 +118,7 @@ public:
     // Inserts `value` after any elements equal to it. Returns an iterator at
     // the new element. If allocation fails the tree is unchanged.
     virtual iterator insert(T value) {
-        node_type* z = new node_type(std::move(value), nil, RED);
+        node_type* z = new node_type(std::move(value), nil, node_type::RED);
         insert_fixup(z);
         return iterator(z);
     }
@@ -177,8 +186,8 @@ private:
         node_type* n = root;
         for (;;) {
             // Whichever child the comparison picks is on its way meanwhile.
-            rb_prefetch(n->left);
-            rb_prefetch(n->right);
+            rb_tree_detail::prefetch(n->left);
+            rb_tree_detail::prefetch(n->right);
             node_type*& next = Compare()(z->key, n->key) ? n->left : n->right;
             if (next == nil) {
                 next = z;
@@ -192,15 +201,15 @@ private:
     // Places `z` and restores the red-black rules.
     void insert_fixup(node_type* z) {
         tree_insert(z);
-        z->color = RED;
-        rb_balance::repair_after_insert(root, z);
+        z->color = node_type::RED;
+        rb_tree_detail::repair_after_insert(root, z);
     }
 
     // Splices `z` out by merging its subtrees (see the top of this file),
     // then repairs colours. z's own links are left as they were.
     void unlink(node_type* z) {
         node_type* x;
-        node_type* hung_under = nil;  // the successor that received z->left
+        node_type* hung_under = nil;  // the successor that received z->left, if z had two children
         if (z->left != nil && z->right != nil) {
             hung_under = z->right->minimum();
             hung_under->left = z->left;
@@ -209,17 +218,22 @@ private:
         } else {
             x = (z->left != nil) ? z->left : z->right;
         }
-        rb_balance::replace_child(root, z, x);
+        // x takes z's side under z's parent. That side is decided here, from
+        // z, a real node; x may be nil, which under a parent left with two
+        // nil children would seem to hang on both sides.
+        const rb_tree_detail::side x_side = rb_tree_detail::side_of(z);
+        rb_tree_detail::replace_child(root, z, x);
         x->parent = z->parent;  // the sentinel's too: the repair climbs from it
 
         // Taking out a RED node changes no black count; taking out a BLACK
         // one leaves every path through x one BLACK short.
-        if (z->color == BLACK) rb_balance::repair_after_erase(root, x);
+        if (z->color == node_type::BLACK) rb_tree_detail::repair_after_erase(root, x, x_side);
 
         // The repair works at x and above, never inside x's subtree, so the
         // merged pair is as it was. When the successor is x itself the
         // repair has already painted it BLACK.
-        if (hung_under->color == RED && hung_under->left->color == RED) hung_under->left->color = BLACK;
+        if (hung_under != nil && hung_under->color == node_type::RED && hung_under->left->color == node_type::RED)
+            hung_under->left->color = node_type::BLACK;
     }
 
     // Destroys the pending nodes, last unlinked first, fetching a few nodes
@@ -227,7 +241,7 @@ private:
     void release_pending() {
         constexpr std::size_t fetch_ahead = 8;
         while (!pending.empty()) {
-            if (pending.size() > fetch_ahead) rb_prefetch(pending[pending.size() - 1 - fetch_ahead]);
+            if (pending.size() > fetch_ahead) rb_tree_detail::prefetch(pending[pending.size() - 1 - fetch_ahead]);
             delete pending.back();
             pending.pop_back();
         }
@@ -244,7 +258,7 @@ private:
                 n = n->right;
             } else {
                 node_type* parent = n->parent;
-                if (parent != nil) rb_balance::child(parent, rb_balance::side_of(n)) = nil;
+                if (parent != nil) rb_tree_detail::child(parent, rb_tree_detail::side_of(n)) = nil;
                 delete n;
                 n = parent;
             }

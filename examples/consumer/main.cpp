@@ -3,11 +3,23 @@
 //   6 words: apple apple apple fig pear pear
 //   3 different: apple fig pear
 //   fig: found, plum: not found
+//   own names: RED 7, BLACK 8, rb_prefetch 7; the root is BLACK
+// The last line shows that the tree's header leaves the global namespace
+// to the program: it declares nothing there but rb_tree and rb_node (and
+// its namespace rb_tree_detail), so the three names below, which the tree
+// once used there itself, are this program's to define.
 #include <algorithm>
 #include <iostream>
 #include <string>
 
 #include <glossarin/rb_tree.h>
+
+constexpr int RED = 7;
+constexpr int BLACK = 8;
+
+// The same signature as the tree's old cache hint, so that a header that
+// still declared it would clash with this definition.
+int rb_prefetch(const void* address) { return address != nullptr ? RED : BLACK; }
 
 namespace {
 
@@ -29,4 +41,9 @@ int main() {
 
     auto look_up = [&](const char* word) { return words.find(word) != words.end() ? "found" : "not found"; };
     std::cout << "fig: " << look_up("fig") << ", plum: " << look_up("plum") << '\n';
+
+    // The tree's own colours are named in rb_node's scope.
+    const bool root_is_black = words.root_node()->color == rb_node<std::string>::BLACK;
+    std::cout << "own names: RED " << RED << ", BLACK " << BLACK << ", rb_prefetch " << rb_prefetch(&words)
+              << "; the root is " << (root_is_black ? "BLACK" : "RED") << '\n';
 }

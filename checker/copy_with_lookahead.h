@@ -1,0 +1,127 @@
+// copy_with_lookahead: std::copy into an rb_tree's insert iterator that
+// warms the cache for the insertions about to come. The checker's own way
+// of loading its word tree, not part of the tree's library.
+//
+// In a tree much larger than the cache, each level of an insertion's
+// descent is a memory access that must finish before the next can start.
+// While it copies, this function runs `parallel_walks` read-only descents at
+// once, each towards the place of an element that will be inserted a little
+// later: before every insertion it moves each walk one level down and
+// fetches the node reached. The walks' fetches do not wait for each other,
+// and by the time an element is inserted, its path is in cache.
+//
+// What it assumes of a node: that it spans at most two cache lines, so that
+// fetching its first byte and its colour, its last field, loads all of it.
+// A node of the word tree is 64 bytes (a 32-byte string, three links, the
+// colour, padding). In
+// the checker's own heap it is one line, 64-byte aligned; under malloc, 16-
+// byte aligned, it may straddle two, and the second then holds the child
+// links that the walk's next step reads. Nothing else is assumed of where
+// nodes lie.
+//
+// The walks only read the tree, so the tree built is the one a plain copy
+// builds. A walk may stand on a node that a rotation has moved since; it
+// then warms a path slightly off the mark, which costs only the fetch.
+// While the tree is small enough to stay in cache the walks would only cost
+// time, so they start once it holds `min_size` elements.
+// (Measurements: bench/README.md.)
+#ifndef GLOSSARIN_CHECKER_COPY_WITH_LOOKAHEAD_H
+#define GLOSSARIN_CHECKER_COPY_WITH_LOOKAHEAD_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "rb_node.h"
+#include "rb_tree.h"
+
+namespace lookahead_detail {
+
+// A cache line, as on every x86-64 and most other processors of today.
+inline constexpr std::size_t cache_line_bytes = 64;
+
+// Starts loading every cache line of `node`: its first byte and its colour
+// name both lines when it straddles two.
+template <class Node>
+inline void prefetch_node(const Node* node) {
+    static_assert(sizeof(Node) <= cache_line_bytes, "a node larger than a cache line may span three lines");
+    rb_tree_detail::prefetch(node);
+    rb_tree_detail::prefetch(&node->color);
+}
+
+// Descents towards elements that `tree` will receive. Each element passed
+// to start() must stay alive until `parallel_walks` more calls have passed.
+template <class T, class Compare, std::size_t parallel_walks>
+class descents {
+public:
+    // start() steps through walks_ round robin: with no walk there is no
+    // slot to start one in.
+    static_assert(parallel_walks >= 1, "at least one walk");
+
+    explicit descents(const rb_tree<T, Compare>& tree) : tree_(tree) {}
+
+    // Moves every walk one level down, then starts one towards `key`.
+    void start(const T& key) {
+        for (walk& w : walks_) {
+            if (w.at == nil) continue;
+            w.at = Compare()(*w.key, w.at->key) ? w.at->left : w.at->right;
+            prefetch_node(w.at);
+        }
+        walk& fresh = walks_[next_];
+        fresh.key = &key;
+        fresh.at = tree_.root_node();
+        rb_tree_detail::prefetch(fresh.at);
+        next_ = (next_ + 1) % parallel_walks;
+    }
+
+private:
+    using node_type = rb_node<T>;
+    static constexpr node_type* nil = node_type::nil;
+
+    struct walk {
+        const T* key = nullptr;
+        const node_type* at = nil;
+    };
+
+    const rb_tree<T, Compare>& tree_;
+    std::array<walk, parallel_walks> walks_{};
+    std::size_t next_ = 0;
+};
+
+}  // namespace lookahead_detail
+
+// The tree size from which the walks pay for themselves: below it the tree
+// stays in cache. Tuned on a 15-core AMD EPYC virtual machine with 32 MiB of
+// L3 (bench/README.md): with the walks always on, inserting 10^5 words took
+// 1.5 times as long, 10^6 a fifth less time. Re-tune on another machine with
+// `build/bench/tree_bench --benchmark_filter='insert'` (insert_with_lookahead
+// against insert<word_tree> at 10^4 to 10^7 words) and confirm with
+// `bash bench/run.sh 10 100`.
+inline constexpr std::uint64_t lookahead_min_size = 1 << 18;
+
+// The walks' default number. A walk lives `parallel_walks` insertions, one
+// level per insertion, so it must outlast the descent (29 levels at 10^7
+// words) without delaying the fetches too long. Tuned on the same machine
+// with `build/bench/tree_shape` on the 100 MB text of `bash bench/run.sh 100`
+// (read-and-insert stage: 16 walks 17.3 s, 48 walks 11.8 s, 32 walks 10.6
+// to 10.9 s); re-tune there, and on the 10 MB text, on another machine.
+inline constexpr std::size_t lookahead_walks = 32;
+
+// Assigns *first .. *(last - 1), in order, through `out`, an insert iterator
+// into `tree`, and returns `out` advanced; `tree` ends up as std::copy would
+// leave it. The elements must stay alive and unchanged during the call.
+template <std::size_t parallel_walks = lookahead_walks, class RandomIt, class T, class Compare, class OutputIt>
+OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>& tree, OutputIt out,
+                             std::uint64_t min_size = lookahead_min_size) {
+    lookahead_detail::descents<T, Compare, parallel_walks> ahead(tree);
+    const auto count = static_cast<std::size_t>(last - first);
+    for (std::size_t i = 0; i < count; ++i) {
+        // Written as a difference, i < count, so that it cannot overflow
+        // whatever parallel_walks is; the index it guards is below count.
+        if (parallel_walks < count - i && tree.size() >= min_size) ahead.start(first[i + parallel_walks]);
+        *out++ = first[i];
+    }
+    return out;
+}
+
+#endif
