@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "address_sanitizer.h"
 #include "input.h"
 #include "input_file.h"
 #include "report.h"
@@ -50,10 +51,8 @@ TEST(ReadText, SizeHintChangesNothing) {
 
     const std::uintmax_t size = text.size();
     std::vector<std::uintmax_t> hints = {1, size / 10, size, size * 1'000};
-#if !defined(__SANITIZE_ADDRESS__)
     // So large that sizing the buffers fails (AddressSanitizer aborts then).
-    hints.push_back(std::uintmax_t{1} << 62);
-#endif
+    if (!address_sanitizer) hints.push_back(std::uintmax_t{1} << 62);
     for (const std::uintmax_t hint : hints) EXPECT_EQ(report_for(text, hint), expected) << "size hint " << hint;
 }
 
