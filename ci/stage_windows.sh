@@ -15,7 +15,7 @@ jobs=$(nproc)
 wine=$(command -v wine64 || true)
 [[ -n $wine || ! -x /usr/lib/wine/wine64 ]] || wine=/usr/lib/wine/wine64
 if [[ -z $wine ]]; then
-    echo "wine64 not found: install Debian's wine64 (tests/install_deps.sh does)" >&2
+    echo "wine64 not found: install Debian's wine64 (ci/install_deps.sh does)" >&2
     exit 1
 fi
 wineserver=$(dirname "$(readlink -f "$wine")")/wineserver
@@ -49,7 +49,7 @@ fi
 
 log=$scratch/windows_test.log
 GLOSSARIN_WINE=$wine GLOSSARIN_WINDOWS_EXE=$PWD/$build/glossarin.exe \
-    "$build/native/tests/windows_test" </dev/null 2>&1 | tee "$log"
+    "$build/native/tests/end_to_end/windows_test" </dev/null 2>&1 | tee "$log"
 # A skipped case here would mean the cases did not run at all.
 if grep -q '^\[  SKIPPED \]' "$log"; then
     echo "the Windows cases were skipped" >&2

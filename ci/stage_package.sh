@@ -189,6 +189,6 @@ mandoc -Tlint "$build/glossarin.1" >"$work/mandoc.out" 2>&1 || true
 echo "ok: mandoc -Tlint clean"
 
 echo "-- package 6: README recipes"
-bash tests/readme_recipes.sh "$build"
+bash tests/end_to_end/readme_recipes.sh "$build"
 
 echo "-- package: every check passed in $((SECONDS - started)) s"

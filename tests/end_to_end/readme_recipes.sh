@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every recipe of README.md and compares its output with the one shown.
-#   bash tests/readme_recipes.sh BIN_DIR [MARKDOWN_FILE]
+#   bash tests/end_to_end/readme_recipes.sh BIN_DIR [MARKDOWN_FILE]
 # BIN_DIR holds the built glossarin. A recipe is a ```console block: lines
 # starting with "$ " are commands, the lines after each command, up to the
 # next command or the end of the block, are its exact standard output. The
@@ -10,7 +10,7 @@
 # the C locale and, when there is one, in C.UTF-8.
 set -euo pipefail
 bin_dir=$(cd "$1" && pwd)
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 markdown=$(realpath "${2:-$root/README.md}")
 cd "$root"
 export PATH="$bin_dir:$PATH"

@@ -9,18 +9,18 @@
 #   4. both libFuzzer targets (clang), FUZZ_SECONDS each (default 60), from
 #      the seed corpus in tests/fuzz/corpus (build-fuzz/);
 #   5. the CTest suite built with clang++ and libc++ as a debug build
-#      (tests/stage_libcxx.sh, build-libcxx/);
+#      (ci/stage_libcxx.sh, build-libcxx/);
 #   6. the Windows build (MinGW-w64) and its end-to-end cases under wine
-#      (tests/stage_windows.sh, build-windows/);
+#      (ci/stage_windows.sh, build-windows/);
 #   7. a build without the test tools, installation, the consumer example,
 #      the Debian package, the man page and the README's recipes
-#      (tests/stage_package.sh, build-package/).
+#      (ci/stage_package.sh, build-package/).
 # Every stage runs even when an earlier one failed; the summary counts the
 # tests that passed, failed and were skipped, and the exit status is 1 if
 # anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash tests/install_deps.sh || exit 1
+bash ci/install_deps.sh || exit 1
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 started=$SECONDS
@@ -86,8 +86,9 @@ sanitized() {
 }
 
 under_valgrind() {
+    # The checker's own heap is off, so that valgrind sees every allocation.
     configure_and_build build-valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOSSARIN_TESTS=ON \
-        -DGLOSSARIN_BENCH=OFF &&
+        -DGLOSSARIN_BENCH=OFF -DGLOSSARIN_OWN_HEAP=OFF &&
         GLOSSARIN_WRAPPER="$(command -v valgrind) --quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,possible" \
             run_ctest build-valgrind -R '^Cli'
 }
@@ -140,9 +141,9 @@ stage "1. optimised build" optimised
 stage "2. sanitizer build (ASan + UBSan)" sanitized
 stage "3. end-to-end cases under valgrind memcheck" under_valgrind
 stage "4. fuzzing, ${fuzz_seconds} s per target" fuzzing
-stage "5. libc++ debug build" script_stage tests/stage_libcxx.sh
-stage "6. Windows build under wine" script_stage tests/stage_windows.sh
-stage "7. build without test tools, installation, Debian package, README recipes" script_stage tests/stage_package.sh
+stage "5. libc++ debug build" script_stage ci/stage_libcxx.sh
+stage "6. Windows build under wine" script_stage ci/stage_windows.sh
+stage "7. build without test tools, installation, Debian package, README recipes" script_stage ci/stage_package.sh
 
 echo "== $((SECONDS - started)) s; each CTest case, fuzz target and stage script counts once"
 echo "$passed passed, $failed failed, $skipped skipped"

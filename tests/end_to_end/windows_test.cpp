@@ -2,7 +2,7 @@
 // output, standard error and exit status. GLOSSARIN_WINE names the wine
 // program and GLOSSARIN_WINDOWS_EXE the .exe, which has
 // start_with_command_line.exe beside it; WINEPREFIX is the prefix to run in.
-// tests/stage_windows.sh sets them all; without the first two every case is
+// ci/stage_windows.sh sets them all; without the first two every case is
 // skipped.
 //
 // Where Windows differs from Linux, the case says so: text mode writes each
@@ -52,7 +52,7 @@ protected:
         const char* wine_setting = std::getenv("GLOSSARIN_WINE");
         const char* exe_setting = std::getenv("GLOSSARIN_WINDOWS_EXE");
         if (wine_setting == nullptr || exe_setting == nullptr)
-            GTEST_SKIP() << "GLOSSARIN_WINE and GLOSSARIN_WINDOWS_EXE are unset; tests/stage_windows.sh sets them";
+            GTEST_SKIP() << "GLOSSARIN_WINE and GLOSSARIN_WINDOWS_EXE are unset; ci/stage_windows.sh sets them";
         const char* prefix = std::getenv("WINEPREFIX");
         ASSERT_NE(prefix, nullptr) << "WINEPREFIX must name the wine prefix to run in";
         wine = wine_setting;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "expected_output.h"
 #include "report_model.h"
 #include "run_program.h"
@@ -283,18 +284,6 @@ TEST_F(CliFaults, FailedReportWriteEndsWithStatusOne) {
     EXPECT_EQ(r.err, read_failure(write_report, "No space left on device"));
     EXPECT_EQ(r.status, 1);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-#else
-constexpr bool address_sanitizer = false;
-#endif
 
 TEST_F(CliFaults, TextTooLargeForMemoryIsAReadFailure) {
     if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
