@@ -7,22 +7,31 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <set>
 #include <string>
 
 #include "rb_tree.h"
 
 // The standard string less-than (bytes compared as unsigned values, a
-// proper prefix before any longer word), written out inline: the word tree
-// compares short words tens of millions of times, and a library call per
-// comparison costs more than the comparison itself.
+// proper prefix before any longer word). The word tree compares short words
+// tens of millions of times, and a library call per comparison costs more
+// than the comparison itself, so the first bytes, where words nearly always
+// differ, are compared inline; a longer shared start, as between copies of
+// one long word, goes to memcmp, which compares many bytes at a time.
 struct word_less {
     bool operator()(const std::string& a, const std::string& b) const {
+        constexpr std::size_t inline_bytes = 16;
         const std::size_t common = std::min(a.size(), b.size());
-        for (std::size_t i = 0; i < common; ++i) {
+        const std::size_t first = std::min(common, inline_bytes);
+        for (std::size_t i = 0; i < first; ++i) {
             const auto x = static_cast<unsigned char>(a[i]);
             const auto y = static_cast<unsigned char>(b[i]);
             if (x != y) return x < y;
+        }
+        if (common > first) {
+            const int order = std::memcmp(a.data() + first, b.data() + first, common - first);
+            if (order != 0) return order < 0;
         }
         return a.size() < b.size();
     }
