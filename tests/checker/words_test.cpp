@@ -39,7 +39,12 @@ TEST(LowerWord, FoldsInPlaceAndKeepsEverythingElse) {
 TEST(WordLess, OrdersLikeTheStandardStringLessThan) {
     // Bytes above 127 sort after 'z', a proper prefix before its extensions.
     const std::string samples[] = {"", "a", "ab", "abc", "b", "z", "{", "~", "\x7f", "\x80", "\xff", "\xff\xff",
-                                   std::string("a\0", 2), std::string("\0", 1), "A", "Zebra", "zebra"};
+                                   std::string("a\0", 2), std::string("\0", 1), "A", "Zebra", "zebra",
+                                   // Long shared starts: differing, or one ending, before, at and after
+                                   // the bytes compared one by one.
+                                   "abcdefghijklmnoZ", "abcdefghijklmnop", "abcdefghijklmnopq",
+                                   "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyZ",
+                                   "abcdefghijklmnopqrstuvwxy\xe9", std::string(40, 'x'), std::string(41, 'x')};
     for (const auto& a : samples)
         for (const auto& b : samples) EXPECT_EQ(word_less{}(a, b), a < b) << '"' << a << "\" vs \"" << b << '"';
 }
