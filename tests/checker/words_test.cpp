@@ -42,7 +42,7 @@ TEST(WordLess, OrdersLikeTheStandardStringLessThan) {
                                    std::string("a\0", 2), std::string("\0", 1), "A", "Zebra", "zebra",
                                    // Long shared starts: differing, or one ending, before, at and after
                                    // the bytes compared one by one.
-                                   "abcdefghijklmnoZ", "abcdefghijklmnop", "abcdefghijklmnopq",
+                                   "abcdefghijklmnoZ", "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmnopZ",
                                    "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyZ",
                                    "abcdefghijklmnopqrstuvwxy\xe9", std::string(40, 'x'), std::string(41, 'x')};
     for (const auto& a : samples)
