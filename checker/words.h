@@ -21,6 +21,11 @@
 // one long word, goes to memcmp, which compares many bytes at a time.
 struct word_less {
     bool operator()(const std::string& a, const std::string& b) const {
+        // As long as a word std::string keeps in itself: nearly every word
+        // of a text. Chosen on a 15-core AMD EPYC virtual machine, checked
+        // with `bash bench/run.sh small 10 perturb` and 50,000 copies of one
+        // 1000-byte word (a fifth of the time of the byte loop); re-tune
+        // there.
         constexpr std::size_t inline_bytes = 16;
         const std::size_t common = std::min(a.size(), b.size());
         const std::size_t first = std::min(common, inline_bytes);

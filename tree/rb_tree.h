@@ -239,6 +239,10 @@ private:
     // Destroys the pending nodes, last unlinked first, fetching a few nodes
     // ahead of the one being released.
     void release_pending() {
+        // Far enough ahead for a fetch to land before its node is reached;
+        // chosen with the other prefetches, not tuned by itself. Re-tune
+        // with the "unique + erase" stage of `build-bench/bench/tree_shape`
+        // on the 10 and 100 MB texts of `bash bench/run.sh`.
         constexpr std::size_t fetch_ahead = 8;
         while (!pending.empty()) {
             if (pending.size() > fetch_ahead) rb_tree_detail::prefetch(pending[pending.size() - 1 - fetch_ahead]);
