@@ -211,17 +211,20 @@ constinit small_heap heap{};
 
 // Takes a new block with room for `bytes` from the bottom (64-byte
 // aligned) and from the top alike. The block before is given up, with
-// whatever was left in its middle.
+// whatever was left in its middle. errno is untouched unless it fails:
+// the sizes tried before the one that fits each set it.
 bool grow(size_t bytes) {
     if (heap.block_count == max_blocks) return errno = ENOMEM, false;
     const size_t needed = align_up(bytes + line, system_page);
     size_t size = heap.reserved < doubling_limit ? heap.reserved : heap.reserved / 4;
     if (size < min_block) size = min_block;
     if (size >= huge_page) size = align_down(size, huge_page);
+    const int saved_errno = errno;
     for (;;) {
         if (size < needed) size = needed;
         void* const p = system_memory(size, size >= huge_page && size % huge_page == 0);
         if (p != nullptr) {
+            errno = saved_errno;
             const auto begin = reinterpret_cast<uintptr_t>(p);
             heap.blocks[heap.block_count++] = {begin, begin + size};
             heap.reserved += size;

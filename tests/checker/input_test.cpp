@@ -1,5 +1,8 @@
 // Reading the two files: every word, folded, and the text's words handed to
 // the tree one by one in file order.
+#include <cstddef>
+#include <filesystem>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "input.h"
+#include "input_file.h"
 #include "words.h"
 
 namespace {
@@ -42,4 +46,26 @@ TEST(ReadDictionary, FoldsEveryWordAndKeepsEachOnce) {
     std::set<std::string> dictionary;
     read_dictionary(in, dictionary);
     EXPECT_EQ(dictionary, (std::set<std::string>{"end.", "london", "paris"}));
+}
+
+namespace {
+
+std::size_t open_descriptors() {
+    const std::filesystem::directory_iterator fds("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
+}
+
+}  // namespace
+
+// The checker ends without destroying its files, but an input_file that
+// goes must not keep its descriptor.
+TEST(InputFile, ClosesItsFileWhenItGoes) {
+    const std::size_t before = open_descriptors();
+    {
+        input_file file;
+        file.open("/dev/null");
+        ASSERT_TRUE(file.good());
+        EXPECT_EQ(open_descriptors(), before + 1);
+    }
+    EXPECT_EQ(open_descriptors(), before);
 }

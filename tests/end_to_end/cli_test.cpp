@@ -140,6 +140,9 @@ TEST_F(CliTest, OpenFailures) {
     expect_run(glossarin({missing, missing + "2"}), "",
                open_failure(open_dictionary, no_such_file), 1);
     expect_run(glossarin({dictionary, missing}), "", open_failure(open_text, no_such_file), 1);
+    // Both are opened before either is read, so an unreadable dictionary
+    // does not hide a missing text.
+    expect_run(glossarin({dir.string(), missing}), "", open_failure(open_text, no_such_file), 1);
 }
 
 TEST_F(CliTest, ReadFailuresAreNeverTakenForAShortFile) {

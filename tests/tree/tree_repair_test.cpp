@@ -100,6 +100,9 @@ const repair_case cases[] = {
     // into b are longer now, as merging leaves them.
     {"erase_merge_paints_the_hung_subtree_black", "Bd Rb Ba . . Bc . . Bf Re . . Rg . . ", operation::erase, "d",
      "Bf Re Bb Ba . . Bc . . . Rg . . ", false},
+    // Below a BLACK successor, e, the RED b breaks no rule and stays RED.
+    {"erase_merge_keeps_the_hung_subtree_red_under_a_black_successor", "Bd Rb Ba . . Bc . . Rf Be . . Bg . . ",
+     operation::erase, "d", "Bf Be Rb Ba . . Bc . . . Bg . . ", false},
 };
 // clang-format on
 

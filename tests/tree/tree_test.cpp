@@ -86,6 +86,14 @@ TEST(TreeInsert, EqualElementsKeepInsertionOrder) {
     rb_tree<std::string, first_letter_less> t;
     for (const char* w : {"b", "a1", "c", "a2", "a3"}) t.insert(w);
     EXPECT_EQ(std::vector<std::string>(t.begin(), t.end()), (std::vector<std::string>{"a1", "a2", "a3", "b", "c"}));
+    // find tells elements apart by ==, not by the order: it never answers
+    // with an a-word other than the one asked for (a1, off its path, it
+    // misses).
+    for (const char* w : {"a1", "a2", "a3"}) {
+        const auto it = t.find(w);
+        EXPECT_TRUE(it == t.end() || *it == w) << w;
+    }
+    EXPECT_NE(t.find("a3"), t.end());
     EXPECT_EQ(tree_checks::check_structure(t), "");
 }
 
