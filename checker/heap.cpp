@@ -54,8 +54,8 @@
 // and ends, which frees almost nothing small before the end. The
 // current block may reserve up to a quarter more address space than is in
 // use, or 8 MiB early on (untouched, so not resident; counted under strict
-// overcommit); with
-// huge pages, up to two partly used 2 MiB pages per block are resident whole.
+// overcommit); with huge pages, up to two partly used 2 MiB pages per block
+// are resident whole.
 // There are no locks: the checker has one thread.
 //
 // The build leaves this file out (GLOSSARIN_OWN_HEAP=OFF) where another
