@@ -35,27 +35,27 @@
 //     them that says where their memory came from.
 //   - Blocks grow geometrically from small (min_block): each is as large as
 //     all the blocks before it until they hold doubling_limit, then a
-//     quarter of them. So a small run stays small, and a block never
-//     reserves more than a quarter of what is already in use, or
-//     doubling_limit early on.
+//     quarter of them. So a small run stays small, most of a large one is in
+//     huge pages, and a block never reserves more than a quarter of what is
+//     already in use, or doubling_limit early on.
 //     When a block cannot be had, halves are tried down to what the request
 //     needs, so that a memory limit is met with what is really needed; then
 //     the request fails, with std::bad_alloc or a null pointer as its form
 //     says, after the new-handler has had its turn, and errno says ENOMEM.
 //   - Where the system has mmap, blocks and large requests are mapped
-//     directly, and blocks of huge_block bytes and more are aligned to 2 MiB
-//     and marked for transparent huge pages: the tree of a very large text
-//     is far larger than the cache, and 4 KiB pages then add a translation
-//     miss to nearly every node of a descent. Elsewhere blocks and large
-//     requests come from malloc too.
+//     directly, and blocks of 2 MiB and more are aligned to 2 MiB and marked
+//     for transparent huge pages: the tree of a large text is far larger
+//     than the cache, and 4 KiB pages would add a translation miss to nearly
+//     every node of a descent. Elsewhere blocks and large requests come
+//     from malloc too.
 //
 // What it costs. Freed small memory is reused only by requests of the same
 // size and never returned to the system; the run reads, builds its tree
 // and ends, which frees almost nothing small before the end. The
 // current block may reserve up to a quarter more address space than is in
 // use, or 8 MiB early on (untouched, so not resident; counted under strict
-// overcommit); in a block with huge pages, up to two partly used 2 MiB
-// pages are resident whole.
+// overcommit); with huge pages, up to two partly used 2 MiB pages per block
+// are resident whole.
 // There are no locks: the checker has one thread.
 //
 // The build leaves this file out (GLOSSARIN_OWN_HEAP=OFF) where another
@@ -93,21 +93,11 @@ constexpr size_t granule = 16;
 constexpr size_t line = 64;
 // The first block, and the size up to which blocks double: a run that only
 // prints its usage touches a few pages of it; a run on a short text against
-// a large word list (the `small` case) reaches the quarter growth within
-// its first third.
+// a large word list (the `small` case) reaches the quarter growth, and the
+// huge pages, within its first tenth.
 constexpr size_t min_block = size_t{256} << 10;
 constexpr size_t doubling_limit = size_t{8} << 20;
 constexpr size_t huge_page = size_t{2} << 20;
-// The smallest block given huge pages. On the tuning machine a huge page
-// that is fresh to the virtual machine's host costs more to fault in than
-// its fewer translation misses save, in every case of the benchmark suite:
-// in alternating single runs, blocks from 2 MiB on made the 10 MB text
-// 0.847 s against 0.784 s without (medians of 7), the 100 MB text 9.85 s
-// against 9.60 s (3), and the perturb case 0.64 s against 0.28 s. So only
-// the blocks of a heap past 1 GiB, for texts well beyond the suite's
-// largest, get them; re-tune with `bash bench/run.sh` on a text of several
-// hundred megabytes, and on a machine that is not virtual.
-constexpr size_t huge_block = size_t{256} << 20;
 // Blocks grow by a quarter at least, so this many would reach far beyond
 // any address space.
 constexpr size_t max_blocks = 512;
@@ -232,7 +222,7 @@ bool grow(size_t bytes) {
     const int saved_errno = errno;
     for (;;) {
         if (size < needed) size = needed;
-        void* const p = system_memory(size, size >= huge_block && size % huge_page == 0);
+        void* const p = system_memory(size, size >= huge_page && size % huge_page == 0);
         if (p != nullptr) {
             errno = saved_errno;
             const auto begin = reinterpret_cast<uintptr_t>(p);
