@@ -30,7 +30,7 @@
 # Time: RUNS rounds (default 5) for every case, the huge ones included (none
 # of their runs takes more than a few seconds); each round is one hyperfine
 # call over all five programs, so that a slow spell of the machine hits them
-# alike, with ROUND_RUNS runs of each (default 1, and 5 for the texts under
+# alike, each round starting with the next program, with ROUND_RUNS runs of each (default 1, and 5 for the texts under
 # 100 kB, which also get a warm-up). The figure is the median over the
 # rounds of hyperfine's median. Memory: MEMORY_RUNS runs of each program
 # (default 1; peak resident memory hardly varies) under /usr/bin/time,
@@ -204,13 +204,20 @@ for case in "${cases[@]}"; do
         round_runs=${ROUND_RUNS:-5}
         warmup=1
     fi
-    hyperfine_args=(-N --style none --runs "$round_runs" --warmup "$warmup")
     for p in "${programs[@]}"; do
-        hyperfine_args+=(--command-name "$p" "$(command_for "$p") $dictionary $text")
         : > "$out/times-$p"
         : > "$out/peaks-$p"
     done
     for ((r = 1; r <= runs; r++)); do
+        # Each round starts with the next program: the first run of a round
+        # follows the last of the one before while that one's memory is
+        # still being handed back, which costs a run that then needs fresh
+        # pages, huge ones above all, up to twice its time.
+        hyperfine_args=(-N --style none --runs "$round_runs" --warmup "$warmup")
+        for ((i = 0; i < ${#programs[@]}; i++)); do
+            p=${programs[(i + r - 1) % ${#programs[@]}]}
+            hyperfine_args+=(--command-name "$p" "$(command_for "$p") $dictionary $text")
+        done
         env "${environment[@]}" hyperfine "${hyperfine_args[@]}" --export-csv "$out/round.csv" > /dev/null
         # Columns: command,mean,stddev,median,...
         for p in "${programs[@]}"; do
