@@ -43,11 +43,11 @@
 //     the request fails, with std::bad_alloc or a null pointer as its form
 //     says, after the new-handler has had its turn, and errno says ENOMEM.
 //   - Where the system has mmap, blocks and large requests are mapped
-//     directly, and blocks of huge_block bytes and more are aligned to 2 MiB
-//     and marked for transparent huge pages: the tree of a large text is far
-//     larger than the cache, and 4 KiB pages would add a translation miss to
-//     nearly every node of a descent. Elsewhere blocks and large requests
-//     come from malloc too.
+//     directly, and blocks of 2 MiB and more are aligned to 2 MiB and marked
+//     for transparent huge pages: the tree of a large text is far larger
+//     than the cache, and 4 KiB pages would add a translation miss to nearly
+//     every node of a descent. Elsewhere blocks and large requests come
+//     from malloc too.
 //
 // What it costs. Freed small memory is reused only by requests of the same
 // size and never returned to the system; the run reads, builds its tree
@@ -93,19 +93,11 @@ constexpr size_t granule = 16;
 constexpr size_t line = 64;
 // The first block, and the size up to which blocks double: a run that only
 // prints its usage touches a few pages of it; a run on a short text against
-// a large word list (the `small` case) reaches the quarter growth within
-// its first third.
+// a large word list (the `small` case) reaches the quarter growth, and the
+// huge pages, within its first tenth.
 constexpr size_t min_block = size_t{256} << 10;
 constexpr size_t doubling_limit = size_t{8} << 20;
 constexpr size_t huge_page = size_t{2} << 20;
-// The smallest block given huge pages, so that only a heap past 128 MiB has
-// them. Where the kernel must reclaim memory to find a huge page (here when
-// the page cache holds the texts), a fault in a marked block waits for it:
-// with blocks marked from 2 MiB on, the perturb case ran in 171 ms or in
-// 620 to 660 ms by turns (3 runs in 9), against a steady 280 ms unmarked.
-// In a heap that large the wait is spread over a run of seconds, and the
-// tree's translation misses are what huge pages save.
-constexpr size_t huge_block = size_t{32} << 20;
 // Blocks grow by a quarter at least, so this many would reach far beyond
 // any address space.
 constexpr size_t max_blocks = 512;
@@ -230,7 +222,7 @@ bool grow(size_t bytes) {
     const int saved_errno = errno;
     for (;;) {
         if (size < needed) size = needed;
-        void* const p = system_memory(size, size >= huge_block && size % huge_page == 0);
+        void* const p = system_memory(size, size >= huge_page && size % huge_page == 0);
         if (p != nullptr) {
             errno = saved_errno;
             const auto begin = reinterpret_cast<uintptr_t>(p);
