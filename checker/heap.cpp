@@ -237,20 +237,25 @@ bool grow(size_t bytes) {
     }
 }
 
-bool from_bottom(size_t rounded, size_t alignment) { return rounded % line == 0 || alignment > granule; }
+// What a small request takes: its size rounded to 16 bytes, or to 64 when
+// it asks for more than 16-byte alignment. The free, which gets the same
+// size and alignment, files the object under the same size.
+size_t small_size(size_t size, size_t alignment) {
+    const size_t rounded = align_up(size == 0 ? 1 : size, granule);
+    return alignment > granule ? align_up(rounded, line) : rounded;
+}
 
 void* allocate_small(size_t size, size_t alignment) {
-    size_t rounded = align_up(size == 0 ? 1 : size, granule);
-    if (alignment > granule) rounded = align_up(rounded, line);
+    const size_t rounded = small_size(size, alignment);
     free_object*& list = heap.free_lists[rounded / granule];
     if (list != nullptr) {
         free_object* const reused = list;
         list = reused->next;
         return reused;
     }
-    const bool bottom = from_bottom(rounded, alignment);
     if (heap.top - heap.bottom < rounded && !grow(rounded)) return nullptr;
-    if (bottom) {
+    // Multiples of 64, the over-aligned requests among them, from the bottom.
+    if (rounded % line == 0) {
         const uintptr_t p = heap.bottom;
         heap.bottom += rounded;
         return reinterpret_cast<void*>(p);
@@ -260,11 +265,10 @@ void* allocate_small(size_t size, size_t alignment) {
 }
 
 void free_small(void* object, size_t size, size_t alignment) {
-    size_t rounded = align_up(size == 0 ? 1 : size, granule);
-    if (alignment > granule) rounded = align_up(rounded, line);
+    free_object*& list = heap.free_lists[small_size(size, alignment) / granule];
     auto* const freed = static_cast<free_object*>(object);
-    freed->next = heap.free_lists[rounded / granule];
-    heap.free_lists[rounded / granule] = freed;
+    freed->next = list;
+    list = freed;
 }
 
 bool in_blocks(const void* object) {
