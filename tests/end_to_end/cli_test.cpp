@@ -275,6 +275,14 @@ protected:
         for (const auto& [outcome, runs] : outcomes) std::cout << runs << " runs: " << outcome << "\n";
     }
 
+    // The peak memory of a run on one-word files: what the memory cases
+    // measure their own runs above.
+    long tiny_run_peak_kb() {
+        write(dictionary, "a\n");
+        write(text, "a\n");
+        return glossarin({dictionary, text}).peak_kb;
+    }
+
     static inline const std::string no_memory = "Cannot allocate memory";
 };
 
@@ -419,9 +427,7 @@ TEST_F(CliFaults, AHugeWordIsHeldOnce) {
 
     // Measured first, with the files written in pieces and the reports kept
     // on disk: the test's own memory at the fork counts in the child's peak.
-    write(dictionary, "a\n");
-    write(text, "a\n");
-    const long baseline_kb = glossarin({dictionary, text}).peak_kb;
+    const long baseline_kb = tiny_run_peak_kb();
     std::vector<run_result> results;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const huge_case& c = cases[i];
@@ -460,9 +466,7 @@ TEST_F(CliFaults, AHugeWordIsHeldOnce) {
 TEST_F(CliFaults, LongWordsReuseTheBuffersTheyOutgrew) {
     if (wrapped() || address_sanitizer) GTEST_SKIP() << "measures the plain binary's own memory";
     constexpr std::size_t words = 100, length = 100'000;
-    write(dictionary, "a\n");
-    write(text, "a\n");
-    const long baseline_kb = glossarin({dictionary, text}).peak_kb;
+    const long baseline_kb = tiny_run_peak_kb();
     {
         std::ofstream out(text, std::ios::binary);
         std::string word(length, 'a');
