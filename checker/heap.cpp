@@ -11,58 +11,57 @@
 // line, 64-byte aligned, and nothing is spent on bookkeeping per object.
 //
 // How.
-//   - Small requests (up to small_limit bytes) come from blocks taken from
-//     the system and never handed back before the process ends. A request
-//     is rounded up to a multiple of 16 bytes, no more. Sizes that are a
-//     multiple of 64 (and requests aligned to more than 16) are carved from
-//     the bottom of the current block upwards, on 64-byte boundaries; all
-//     others from its top downwards, on 16-byte boundaries. So neither kind
-//     pads the other.
-//   - A freed small object goes onto a free list of its exact size and is
-//     handed out again to the next request of that size (a library that
-//     grows a word's buffer step by step from empty frees the same sizes
-//     for every word). A free without its size (rare: the sized forms are
-//     what the compiler and the library call) cannot be filed and is
-//     simply dropped.
-//   - Middle-sized requests go to the C library's malloc, which reuses
-//     freed memory of any size: a word longer than the read buffer grows
-//     through sizes that differ from word to word, and exact free lists
-//     would keep none of them.
-//   - Large requests (large_limit bytes and more: the word vector, a huge
-//     word) and requests aligned to more than 64 bytes go straight to the
-//     system and straight back when freed, so that their memory is really
-//     released. Middle and large objects carry a 16-byte header just below
-//     them that says where their memory came from.
-//   - Blocks grow geometrically from small (min_block): each is as large as
-//     all the blocks before it until they hold doubling_limit, then a
-//     quarter of them. So a small run stays small, most of a large one is in
-//     huge pages, and a block never reserves more than a quarter of what is
-//     already in use, or doubling_limit early on.
-//     When a block cannot be had, halves are tried down to what the request
-//     needs, so that a memory limit is met with what is really needed; then
-//     the request fails, with std::bad_alloc or a null pointer as its form
-//     says, after the new-handler has had its turn, and errno says ENOMEM.
-//   - Where the system has mmap, blocks and large requests are mapped
-//     directly, and blocks of 2 MiB and more are aligned to 2 MiB and marked
-//     for transparent huge pages: the tree of a large text is far larger
-//     than the cache, and 4 KiB pages would add a translation miss to nearly
-//     every node of a descent. Elsewhere blocks and large requests come
-//     from malloc too.
+//   - Small requests (up to small_limit bytes, aligned to at most that) are
+//     rounded up to a size class: a multiple of 16 bytes and of their
+//     alignment. Each class is carved, upwards and in order, from spans of
+//     span_bytes that hold that class alone and are aligned to their size,
+//     so every object of a class is aligned to the largest power of two
+//     dividing the class (64 for a tree node).
+//   - The span map says, for any address, which class its span holds, or
+//     that it is not in a span. So a free needs no size: every free, sized
+//     or not, puts the object on its class's free list, and the next
+//     request of that class takes it back. A sized free whose size does not
+//     belong to that class is a caller's fault; it stops the process with a
+//     message instead of filing the object under another size.
+//   - Spans are cut in order from regions taken from the system and never
+//     handed back before the process ends. Regions grow with the heap: each
+//     is as large as all before it until they hold doubling_limit, then a
+//     quarter of them; when one cannot be had, halves are tried down to a
+//     single span, so that a memory limit is met with what is really
+//     needed. Nothing in the heap is bounded in number.
+//   - Middle-sized requests go to the C library's malloc, which reuses freed
+//     memory of any size: a word longer than the read buffer grows through
+//     sizes that differ from word to word, which exact classes would keep
+//     apart. So does a small request when the system has no span left to
+//     give: malloc may still hold memory the system would no longer give.
+//     Large requests (large_limit bytes and more: the word vector, a
+//     huge word) and those aligned to more than small_limit go straight to
+//     the system and straight back when freed. Both carry a header just
+//     below the object that says where its memory came from.
+//   - A failed request lets the new-handler free memory and tries again;
+//     then it fails as its form says, std::bad_alloc or a null pointer
+//     (the nothrow forms never throw), with errno ENOMEM. A request that
+//     succeeds leaves errno alone.
+//   - No memory is marked for huge pages: a fault on a marked page may have
+//     to wait for the kernel to reclaim or compact memory, and a huge page
+//     becomes resident whole while a few bytes of it are used.
+//   - Under AddressSanitizer every byte that is not part of a live object
+//     (the unused rest of a span or region, a freed object, a redzone after
+//     each small object) is poisoned, so a use after free, a double free or
+//     an overflow is reported as under malloc; the regions are roots for
+//     the leak checker, since the objects in them point at malloc's.
 //
 // What it costs. Freed small memory is reused only by requests of the same
-// size and never returned to the system; the run reads, builds its tree
-// and ends, which frees almost nothing small before the end. The
-// current block may reserve up to a quarter more address space than is in
-// use, or 8 MiB early on (untouched, so not resident; counted under strict
-// overcommit); with huge pages, up to two partly used 2 MiB pages per block
-// are resident whole.
+// class and never returned to the system; the run reads, builds its tree
+// and ends, which frees almost nothing small before the end. Each class
+// holds one partly carved span, of which only the pages reached are
+// resident; a region reserves address space ahead of use (untouched, so not
+// resident; counted under a limit on the address space).
 // There are no locks: the checker has one thread.
-//
-// The build leaves this file out (GLOSSARIN_OWN_HEAP=OFF) where another
-// allocator must see every allocation: under the sanitizers and valgrind.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -70,40 +69,74 @@
 #include <sys/mman.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GLOSSARIN_HEAP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLOSSARIN_HEAP_ASAN 1
+#endif
+#endif
+#if defined(GLOSSARIN_HEAP_ASAN)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using std::size_t;
 using std::uintptr_t;
 
-// The sizes below were chosen, and checked against glossarin_malloc, on a
-// 15-core AMD EPYC virtual machine (32 MiB L3, 24 GiB, transparent huge
-// pages in madvise mode) with
-// `bash bench/run.sh small 10 100 perturb huge-after-4096`; re-tune them
-// with the same command.
-//
-// Up to here, the blocks: tree and set nodes and the buffers of ordinary
-// words. Above it a word is rare, and its buffer's size differs from its
-// neighbours', which exact free lists cannot reuse.
+// Up to here, spans: tree and set nodes and the buffers of ordinary words.
+// Above it a word is rare, and its buffer's size differs from its
+// neighbours', which exact classes cannot reuse.
 constexpr size_t small_limit = 1024;
 // From here, the system: a mapping per object is then cheap beside the
 // object itself (the default threshold of glibc's malloc, for the same
 // reason).
 constexpr size_t large_limit = size_t{128} << 10;
 constexpr size_t granule = 16;
-constexpr size_t line = 64;
-// The first block, and the size up to which blocks double: a run that only
-// prints its usage touches a few pages of it; a run on a short text against
-// a large word list (the `small` case) reaches the quarter growth, and the
-// huge pages, within its first tenth.
-constexpr size_t min_block = size_t{256} << 10;
+constexpr size_t class_count = small_limit / granule + 1;  // class 0: not small
+// Large enough that a class's leftover at the end of a span (less than one
+// object) is small beside it; small enough that the partly carved spans of
+// a short run stay in few pages.
+constexpr size_t span_bytes = size_t{64} << 10;
+// The first region, and the size up to which regions double: a run that
+// only prints its usage touches a few pages of it.
+constexpr size_t min_region = size_t{256} << 10;
 constexpr size_t doubling_limit = size_t{8} << 20;
-constexpr size_t huge_page = size_t{2} << 20;
-// Blocks grow by a quarter at least, so this many would reach far beyond
-// any address space.
-constexpr size_t max_blocks = 512;
 
 constexpr uintptr_t align_up(uintptr_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 constexpr uintptr_t align_down(uintptr_t value, size_t alignment) { return value & ~(alignment - 1); }
+
+// ---- The sanitizer's view of the heap. ----------------------------------
+
+#if defined(GLOSSARIN_HEAP_ASAN)
+// Room after each small object that stays poisoned, so that an overflow
+// meets it before the next object.
+constexpr size_t redzone = granule;
+void poison(const void* p, size_t bytes) { ASAN_POISON_MEMORY_REGION(p, bytes); }
+void unpoison(const void* p, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(p, bytes); }
+bool is_poisoned(const void* p) { return __asan_address_is_poisoned(p) != 0; }
+void add_leak_roots(const void* p, size_t bytes) { __lsan_register_root_region(p, bytes); }
+void remove_leak_roots(const void* p, size_t bytes) { __lsan_unregister_root_region(p, bytes); }
+void print_stack() { __sanitizer_print_stack_trace(); }
+#else
+constexpr size_t redzone = 0;
+void poison(const void*, size_t) {}
+void unpoison(const void*, size_t) {}
+bool is_poisoned(const void*) { return false; }
+void add_leak_roots(const void*, size_t) {}
+void remove_leak_roots(const void*, size_t) {}
+void print_stack() {}
+#endif
+
+// A caller's fault that would corrupt the heap: stop here, saying so.
+[[noreturn]] void misuse(const char* what, const void* object, size_t size) {
+    std::fprintf(stderr, "glossarin heap: operator delete(%p): %s (size %zu)\n", object, what, size);
+    print_stack();
+    std::abort();
+}
 
 // ---- The system's memory: the one place that differs by platform. -------
 
@@ -118,19 +151,23 @@ void* map(size_t bytes) {
 
 void unmap(void* p, size_t bytes) { munmap(p, bytes); }
 
-// A mapping of `bytes` (a multiple of huge_page) that starts on a huge page
-// boundary, marked for huge pages; null when the room to align it cannot
-// be had, since a limit must not be spent on alignment.
-void* map_huge(size_t bytes) {
-    char* const wide = static_cast<char*>(map(bytes + huge_page));
+// Zeroed memory, page-aligned.
+void* map_zeroed(size_t bytes) { return map(bytes); }
+
+// `bytes` (a multiple of span_bytes) starting on a span boundary. The
+// system places a new mapping next to the last, which is aligned already
+// when all before were multiples of span_bytes; only otherwise is room
+// taken to align it, and the rest handed back at once.
+void* map_span_aligned(size_t bytes) {
+    char* const p = static_cast<char*>(map(bytes));
+    if (p == nullptr || reinterpret_cast<uintptr_t>(p) % span_bytes == 0) return p;
+    unmap(p, bytes);
+    char* const wide = static_cast<char*>(map(bytes + span_bytes - system_page));
     if (wide == nullptr) return nullptr;
-    char* const start = reinterpret_cast<char*>(align_up(reinterpret_cast<uintptr_t>(wide), huge_page));
+    char* const start = reinterpret_cast<char*>(align_up(reinterpret_cast<uintptr_t>(wide), span_bytes));
     const auto head = static_cast<size_t>(start - wide);
     if (head > 0) unmap(wide, head);
-    unmap(start + bytes, huge_page - head);  // never empty: the head is less than a huge page
-#if defined(MADV_HUGEPAGE)
-    madvise(start, bytes, MADV_HUGEPAGE);
-#endif
+    if (head < span_bytes - system_page) unmap(start + bytes, span_bytes - system_page - head);
     return start;
 }
 
@@ -140,183 +177,256 @@ constexpr size_t system_page = 16;
 
 void* map(size_t bytes) { return std::malloc(bytes); }
 void unmap(void* p, size_t) { std::free(p); }
-void* map_huge(size_t) { return nullptr; }
+void* map_zeroed(size_t bytes) { return std::calloc(1, bytes); }
+// Never handed back, so the start of the block need not be kept.
+void* map_span_aligned(size_t bytes) {
+    void* const p = std::malloc(bytes + span_bytes);
+    return p == nullptr ? nullptr : reinterpret_cast<void*>(align_up(reinterpret_cast<uintptr_t>(p), span_bytes));
+}
 
 #endif
 
-// Memory from the system, errno untouched unless it fails.
-void* system_memory(size_t bytes, bool huge) {
-    const int saved_errno = errno;
-    void* p = huge ? map_huge(bytes) : nullptr;
-    if (p == nullptr) p = map(bytes);
-    if (p != nullptr) errno = saved_errno;
-    else errno = ENOMEM;
+// ---- The span map. -------------------------------------------------------
+
+// The class of every span in the address space, 0 where there is no span:
+// a tree of three levels over the span's number, its nodes made when the
+// first span below them is, since most of the address space is never used.
+// Only the root is static, and small, so that the program starts under a
+// tight limit on its data.
+constexpr unsigned address_bits = 48;
+constexpr unsigned span_shift = 16;
+static_assert(span_bytes == size_t{1} << span_shift);
+constexpr unsigned leaf_bits = 11, middle_bits = 11;
+constexpr unsigned root_bits = address_bits - span_shift - leaf_bits - middle_bits;
+constexpr uintptr_t leaf_mask = (uintptr_t{1} << leaf_bits) - 1;
+constexpr uintptr_t middle_mask = (uintptr_t{1} << middle_bits) - 1;
+
+struct span_leaf {
+    unsigned char classes[size_t{1} << leaf_bits];
+};
+struct span_middle {
+    span_leaf* leaves[size_t{1} << middle_bits];
+};
+
+constinit span_middle* span_map[size_t{1} << root_bits]{};
+
+size_t class_of_object(const void* object) {
+    const uintptr_t span = reinterpret_cast<uintptr_t>(object) >> span_shift;
+    if (span >> (leaf_bits + middle_bits + root_bits) != 0) return 0;
+    const span_middle* const middle = span_map[span >> (leaf_bits + middle_bits)];
+    if (middle == nullptr) return 0;
+    const span_leaf* const leaf = middle->leaves[(span >> leaf_bits) & middle_mask];
+    return leaf == nullptr ? 0 : leaf->classes[span & leaf_mask];
+}
+
+// Records that the span at `start` holds `size_class`; false when a node
+// of the map cannot be had, or the span lies beyond the map.
+bool record_span(uintptr_t start, size_t size_class) {
+    const uintptr_t span = start >> span_shift;
+    if (span >> (leaf_bits + middle_bits + root_bits) != 0) return false;
+    span_middle*& middle = span_map[span >> (leaf_bits + middle_bits)];
+    if (middle == nullptr) middle = static_cast<span_middle*>(map_zeroed(sizeof(span_middle)));
+    if (middle == nullptr) return false;
+    span_leaf*& leaf = middle->leaves[(span >> leaf_bits) & middle_mask];
+    if (leaf == nullptr) leaf = static_cast<span_leaf*>(map_zeroed(sizeof(span_leaf)));
+    if (leaf == nullptr) return false;
+    leaf->classes[span & leaf_mask] = static_cast<unsigned char>(size_class);
+    return true;
+}
+
+// ---- Small requests: classes carved from spans, and free lists. ----------
+
+struct free_object {
+    free_object* next;
+};
+
+struct carving {
+    uintptr_t next, end;  // the uncarved rest of the class's current span
+};
+
+struct small_heap {
+    uintptr_t region_next, region_end;  // the spans not yet handed to a class
+    size_t reserved;                    // the bytes of every region so far
+    carving carvings[class_count];
+    free_object* free_lists[class_count];
+};
+
+constinit small_heap heap{};
+
+// The class of a request, or 0 when it is not small: its size, with the
+// redzone, rounded up to 16 bytes and to its alignment.
+size_t class_of_request(size_t size, size_t alignment) {
+    if (size > small_limit || alignment > small_limit) return 0;
+    const size_t rounded = align_up((size == 0 ? 1 : size) + redzone, alignment > granule ? alignment : granule);
+    return rounded <= small_limit ? rounded / granule : 0;
+}
+
+// Takes a new region from the system for the spans to come.
+bool grow_region() {
+    size_t size = heap.reserved < doubling_limit ? heap.reserved : heap.reserved / 4;
+    size = align_down(size < min_region ? min_region : size, span_bytes);
+    for (;;) {
+        if (void* const p = map_span_aligned(size)) {
+            poison(p, size);
+            add_leak_roots(p, size);
+            heap.region_next = reinterpret_cast<uintptr_t>(p);
+            heap.region_end = heap.region_next + size;
+            heap.reserved += size;
+            return true;
+        }
+        if (size == span_bytes) return false;
+        size = align_down(size / 2, span_bytes);
+        if (size < span_bytes) size = span_bytes;
+    }
+}
+
+// Gives `size_class` a fresh span to carve.
+bool new_span(size_t size_class) {
+    if (heap.region_end - heap.region_next < span_bytes && !grow_region()) return false;
+    const uintptr_t start = heap.region_next;
+    if (!record_span(start, size_class)) return false;
+    heap.region_next += span_bytes;
+    const size_t object = size_class * granule;
+    heap.carvings[size_class] = {start, start + span_bytes - span_bytes % object};
+    return true;
+}
+
+void* allocate_small(size_t size, size_t size_class) {
+    const size_t object = size_class * granule;
+    void* p;
+    free_object*& list = heap.free_lists[size_class];
+    if (list != nullptr) {
+        free_object* const reused = list;
+        unpoison(reused, sizeof(free_object));
+        list = reused->next;
+        p = reused;
+    } else {
+        carving& c = heap.carvings[size_class];
+        if (c.end - c.next < object && !new_span(size_class)) return nullptr;
+        p = reinterpret_cast<void*>(c.next);
+        c.next += object;
+    }
+    // At least one byte, so that a live object is never taken for a freed one.
+    const size_t usable = size == 0 ? 1 : size;
+    unpoison(p, usable);
+    poison(static_cast<char*>(p) + usable, object - usable);
     return p;
 }
 
+void free_small(void* object, size_t size_class) {
+    free_object*& list = heap.free_lists[size_class];
+    // The cheap half of the check for a double free; the sanitizer, which
+    // has poisoned every freed object, does the whole of it.
+    if (object == list || is_poisoned(object)) misuse("freed twice", object, size_class * granule);
+    unpoison(object, sizeof(free_object));
+    auto* const freed = static_cast<free_object*>(object);
+    freed->next = list;
+    list = freed;
+    poison(object, size_class * granule);
+}
+
 // ---- Middle and large requests: malloc, or the system. -----------------
+
+// No size known: the free of an unsized form.
+constexpr size_t unknown_size = SIZE_MAX;
 
 // Just below every middle or large object: where its memory starts, and
 // the length of its mapping (0 when it came from malloc).
 struct outside_header {
     void* base;
     size_t mapped_length;
+    size_t size;
+    size_t unused;
 };
+static_assert(sizeof(outside_header) % alignof(std::max_align_t) == 0);
 
 void* allocate_outside(size_t size, size_t alignment) {
-    const bool mapped = size >= large_limit || alignment > line;
-    if (alignment < (mapped ? line : granule)) alignment = mapped ? line : granule;
-    // Room for the header and for moving the object up to its alignment.
-    const size_t extra = sizeof(outside_header) + (alignment > granule ? alignment : 0);
-    if (size > SIZE_MAX - extra - system_page) return errno = ENOMEM, nullptr;
+    const bool mapped = size >= large_limit || alignment > small_limit;
+    // Room for the header and for moving the object up to its alignment,
+    // beyond what malloc and the system align to of their own.
+    const size_t extra = sizeof(outside_header) + (alignment > alignof(std::max_align_t) ? alignment : 0);
+    if (size > SIZE_MAX - extra - system_page) return nullptr;
     const size_t length = mapped ? align_up(size + extra, system_page) : size + extra;
-    char* const base = static_cast<char*>(mapped ? system_memory(length, false) : std::malloc(length));
-    if (base == nullptr) return errno = ENOMEM, nullptr;
+    char* const base = static_cast<char*>(mapped ? map(length) : std::malloc(length));
+    if (base == nullptr) return nullptr;
     char* const object =
         reinterpret_cast<char*>(align_up(reinterpret_cast<uintptr_t>(base) + sizeof(outside_header), alignment));
-    *reinterpret_cast<outside_header*>(object - sizeof(outside_header)) = {base, mapped ? length : 0};
+    auto* const header = reinterpret_cast<outside_header*>(object - sizeof(outside_header));
+    *header = {base, mapped ? length : 0, size, 0};
+    if (mapped) {
+        poison(base, static_cast<size_t>(object - base));
+        poison(object + size, length - static_cast<size_t>(object - base) - size);
+        add_leak_roots(base, length);
+    }
     return object;
 }
 
-void free_outside(void* object) {
-    const outside_header header =
-        *reinterpret_cast<outside_header*>(static_cast<char*>(object) - sizeof(outside_header));
+// `size`: what the free says the object holds, or unknown_size.
+void free_outside(void* object, size_t size) {
+    auto* const at = reinterpret_cast<outside_header*>(static_cast<char*>(object) - sizeof(outside_header));
+    unpoison(at, sizeof(outside_header));
+    const outside_header header = *at;
+    if (size != unknown_size && size != header.size)
+        misuse("the size given is not the one it was allocated with", object, size);
     const int saved_errno = errno;
-    if (header.mapped_length == 0)
+    if (header.mapped_length == 0) {
         std::free(header.base);
-    else
+    } else {
+        remove_leak_roots(header.base, header.mapped_length);
+        unpoison(header.base, header.mapped_length);
         unmap(header.base, header.mapped_length);
+    }
     errno = saved_errno;
-}
-
-// ---- Small requests: blocks, carved from both ends, and free lists. ------
-
-struct block {
-    uintptr_t begin, end;
-};
-
-struct free_object {
-    free_object* next;
-};
-
-struct small_heap {
-    block blocks[max_blocks];
-    size_t block_count;
-    size_t reserved;           // the bytes of every block so far
-    uintptr_t bottom, top;     // the free middle of the current block
-    free_object* free_lists[small_limit / granule + 1];
-};
-
-constinit small_heap heap{};
-
-// Takes a new block with room for `bytes` from the bottom (64-byte
-// aligned) and from the top alike. The block before is given up, with
-// whatever was left in its middle. errno is untouched unless it fails:
-// the sizes tried before the one that fits each set it.
-bool grow(size_t bytes) {
-    if (heap.block_count == max_blocks) return errno = ENOMEM, false;
-    const size_t needed = align_up(bytes + line, system_page);
-    size_t size = heap.reserved < doubling_limit ? heap.reserved : heap.reserved / 4;
-    if (size < min_block) size = min_block;
-    if (size >= huge_page) size = align_down(size, huge_page);
-    const int saved_errno = errno;
-    for (;;) {
-        if (size < needed) size = needed;
-        void* const p = system_memory(size, size >= huge_page && size % huge_page == 0);
-        if (p != nullptr) {
-            errno = saved_errno;
-            const auto begin = reinterpret_cast<uintptr_t>(p);
-            heap.blocks[heap.block_count++] = {begin, begin + size};
-            heap.reserved += size;
-            heap.bottom = align_up(begin, line);
-            heap.top = align_down(begin + size, granule);
-            return true;
-        }
-        if (size == needed) return false;
-        size /= 2;
-    }
-}
-
-// What a small request takes: its size rounded to 16 bytes, or to 64 when
-// it asks for more than 16-byte alignment. The free, which gets the same
-// size and alignment, files the object under the same size.
-size_t small_size(size_t size, size_t alignment) {
-    const size_t rounded = align_up(size == 0 ? 1 : size, granule);
-    return alignment > granule ? align_up(rounded, line) : rounded;
-}
-
-void* allocate_small(size_t size, size_t alignment) {
-    const size_t rounded = small_size(size, alignment);
-    free_object*& list = heap.free_lists[rounded / granule];
-    if (list != nullptr) {
-        free_object* const reused = list;
-        list = reused->next;
-        return reused;
-    }
-    if (heap.top - heap.bottom < rounded && !grow(rounded)) return nullptr;
-    // Multiples of 64, the over-aligned requests among them, from the bottom.
-    if (rounded % line == 0) {
-        const uintptr_t p = heap.bottom;
-        heap.bottom += rounded;
-        return reinterpret_cast<void*>(p);
-    }
-    heap.top -= rounded;
-    return reinterpret_cast<void*>(heap.top);
-}
-
-void free_small(void* object, size_t size, size_t alignment) {
-    free_object*& list = heap.free_lists[small_size(size, alignment) / granule];
-    auto* const freed = static_cast<free_object*>(object);
-    freed->next = list;
-    list = freed;
-}
-
-bool in_blocks(const void* object) {
-    const auto address = reinterpret_cast<uintptr_t>(object);
-    for (size_t i = heap.block_count; i-- > 0;)
-        if (address >= heap.blocks[i].begin && address < heap.blocks[i].end) return true;
-    return false;
 }
 
 // ---- The forms of operator new and delete. -------------------------------
 
-bool is_small(size_t size, size_t alignment) { return size <= small_limit && alignment <= line; }
-
+// One attempt. errno is left as it was when the attempt succeeds, though
+// the system may have refused sizes tried on the way, and says ENOMEM
+// when it fails. A small request that finds no span left goes to malloc,
+// which may still hold memory that the system would no longer give.
 void* try_allocate(size_t size, size_t alignment) {
-    return is_small(size, alignment) ? allocate_small(size, alignment) : allocate_outside(size, alignment);
+    const int saved_errno = errno;
+    const size_t size_class = class_of_request(size, alignment);
+    void* p = size_class != 0 ? allocate_small(size, size_class) : nullptr;
+    if (p == nullptr) p = allocate_outside(size, alignment);
+    errno = p != nullptr ? saved_errno : ENOMEM;
+    return p;
 }
 
-// What every throwing form does: try, let the new-handler free memory, and
-// try again, or throw when there is no handler.
-void* allocate(size_t size, size_t alignment) {
+// Tries, lets the new-handler free memory, and tries again; without a
+// handler the request fails, by std::bad_alloc or, for the nothrow forms,
+// with a null pointer.
+template <bool nothrow>
+void* allocate(size_t size, size_t alignment) noexcept(nothrow) {
     for (;;) {
         if (void* p = try_allocate(size, alignment)) return p;
         const std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr) throw std::bad_alloc();
-        handler();
+        if (handler == nullptr) {
+            if constexpr (nothrow) return nullptr;
+            else throw std::bad_alloc();
+        }
+        if constexpr (nothrow) {
+            try {
+                handler();
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
+        } else {
+            handler();
+        }
     }
 }
 
-void* allocate_or_null(size_t size, size_t alignment) noexcept {
-    try {
-        return allocate(size, alignment);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-void release_sized(void* object, size_t size, size_t alignment) noexcept {
+// The span map, not the caller, says what the object is; a size given
+// must agree with it.
+void release(void* object, size_t size, size_t alignment) noexcept {
     if (object == nullptr) return;
-    if (is_small(size, alignment))
-        free_small(object, size, alignment);
-    else
-        free_outside(object);
-}
-
-// Without its size a small object cannot be filed: it is dropped.
-void release_unsized(void* object, size_t alignment) noexcept {
-    if (object == nullptr) return;
-    if (alignment > line || !in_blocks(object)) free_outside(object);
+    const size_t size_class = class_of_object(object);
+    if (size_class == 0) return free_outside(object, size);
+    if (size != unknown_size && class_of_request(size, alignment) != size_class)
+        misuse("the size or alignment given is not the one it was allocated with", object, size);
+    free_small(object, size_class);
 }
 
 constexpr size_t plain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
@@ -325,32 +435,32 @@ size_t alignment_of(std::align_val_t alignment) { return static_cast<size_t>(ali
 
 }  // namespace
 
-void* operator new(size_t size) { return allocate(size, plain); }
-void* operator new[](size_t size) { return allocate(size, plain); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size, plain); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size, plain); }
-void* operator new(size_t size, std::align_val_t a) { return allocate(size, alignment_of(a)); }
-void* operator new[](size_t size, std::align_val_t a) { return allocate(size, alignment_of(a)); }
+void* operator new(size_t size) { return allocate<false>(size, plain); }
+void* operator new[](size_t size) { return allocate<false>(size, plain); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate<true>(size, plain); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate<true>(size, plain); }
+void* operator new(size_t size, std::align_val_t a) { return allocate<false>(size, alignment_of(a)); }
+void* operator new[](size_t size, std::align_val_t a) { return allocate<false>(size, alignment_of(a)); }
 void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocate_or_null(size, alignment_of(a));
+    return allocate<true>(size, alignment_of(a));
 }
 void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocate_or_null(size, alignment_of(a));
+    return allocate<true>(size, alignment_of(a));
 }
 
-void operator delete(void* p) noexcept { release_unsized(p, plain); }
-void operator delete[](void* p) noexcept { release_unsized(p, plain); }
-void operator delete(void* p, size_t size) noexcept { release_sized(p, size, plain); }
-void operator delete[](void* p, size_t size) noexcept { release_sized(p, size, plain); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release_unsized(p, plain); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release_unsized(p, plain); }
-void operator delete(void* p, std::align_val_t a) noexcept { release_unsized(p, alignment_of(a)); }
-void operator delete[](void* p, std::align_val_t a) noexcept { release_unsized(p, alignment_of(a)); }
-void operator delete(void* p, size_t size, std::align_val_t a) noexcept { release_sized(p, size, alignment_of(a)); }
-void operator delete[](void* p, size_t size, std::align_val_t a) noexcept { release_sized(p, size, alignment_of(a)); }
+void operator delete(void* p) noexcept { release(p, unknown_size, plain); }
+void operator delete[](void* p) noexcept { release(p, unknown_size, plain); }
+void operator delete(void* p, size_t size) noexcept { release(p, size, plain); }
+void operator delete[](void* p, size_t size) noexcept { release(p, size, plain); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p, unknown_size, plain); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p, unknown_size, plain); }
+void operator delete(void* p, std::align_val_t a) noexcept { release(p, unknown_size, alignment_of(a)); }
+void operator delete[](void* p, std::align_val_t a) noexcept { release(p, unknown_size, alignment_of(a)); }
+void operator delete(void* p, size_t size, std::align_val_t a) noexcept { release(p, size, alignment_of(a)); }
+void operator delete[](void* p, size_t size, std::align_val_t a) noexcept { release(p, size, alignment_of(a)); }
 void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
-    release_unsized(p, alignment_of(a));
+    release(p, unknown_size, alignment_of(a));
 }
 void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
-    release_unsized(p, alignment_of(a));
+    release(p, unknown_size, alignment_of(a));
 }
