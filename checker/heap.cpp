@@ -42,9 +42,14 @@
 //     then it fails as its form says, std::bad_alloc or a null pointer
 //     (the nothrow forms never throw), with errno ENOMEM. A request that
 //     succeeds leaves errno alone.
-//   - No memory is marked for huge pages: a fault on a marked page may have
-//     to wait for the kernel to reclaim or compact memory, and a huge page
-//     becomes resident whole while a few bytes of it are used.
+//   - Huge pages, where the system has them, only once the spans hold
+//     huge_from, and only while they pay: the heap times the first touch
+//     of every fresh span, and asks for a huge page only while the huge
+//     pages so far have cost less than the small faults they replaced. A
+//     huge page is resident whole, so before huge_from the newest would
+//     be mostly empty; and when the kernel must compact or reclaim memory
+//     to find one, or the machine below must back it afresh, one fault can
+//     cost more than all the small ones it saves.
 //   - Under AddressSanitizer every byte that is not part of a live object
 //     (the unused rest of a span or region, a freed object, a redzone after
 //     each small object) is poisoned, so a use after free, a double free or
@@ -63,6 +68,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <new>
 
 #if __has_include(<sys/mman.h>)
@@ -105,6 +111,11 @@ constexpr size_t span_bytes = size_t{64} << 10;
 // only prints its usage touches a few pages of it.
 constexpr size_t min_region = size_t{256} << 10;
 constexpr size_t doubling_limit = size_t{8} << 20;
+// Huge pages, once this much is in spans. A huge page is resident whole
+// from its first byte on, so the newest one is mostly empty for a while:
+// from here that costs less than what the spans save on malloc's headers.
+constexpr size_t huge_page = size_t{2} << 20;
+constexpr size_t huge_from = size_t{16} << 20;
 
 constexpr uintptr_t align_up(uintptr_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 constexpr uintptr_t align_down(uintptr_t value, size_t alignment) { return value & ~(alignment - 1); }
@@ -171,9 +182,22 @@ void* map_span_aligned(size_t bytes) {
     return start;
 }
 
+#if defined(MADV_HUGEPAGE) && !defined(GLOSSARIN_HEAP_ASAN)
+constexpr bool huge_pages_exist = true;
+// Asks for a huge page at `start` (aligned, huge_page bytes of one mapping).
+void mark_huge(void* start) { madvise(start, huge_page, MADV_HUGEPAGE); }
+#else
+// Under AddressSanitizer the first byte of a span is poisoned, and the
+// heap must not touch it.
+constexpr bool huge_pages_exist = false;
+void mark_huge(void*) {}
+#endif
+
 #else
 
 constexpr size_t system_page = 16;
+constexpr bool huge_pages_exist = false;
+void mark_huge(void*) {}
 
 void* map(size_t bytes) { return std::malloc(bytes); }
 void unmap(void* p, size_t) { std::free(p); }
@@ -244,9 +268,20 @@ struct carving {
     uintptr_t next, end;  // the uncarved rest of the class's current span
 };
 
+// What the first touch of fresh memory has cost: of a small page, summed
+// over the spans that began on one, and what the huge pages have saved
+// beside as many small faults (less than nothing once they have cost more).
+struct fault_costs {
+    std::chrono::steady_clock::duration small_total;
+    size_t small_count;
+    std::chrono::steady_clock::duration huge_saved;
+};
+
 struct small_heap {
     uintptr_t region_next, region_end;  // the spans not yet handed to a class
     size_t reserved;                    // the bytes of every region so far
+    size_t in_spans;                    // the bytes of every span so far
+    fault_costs faults;
     carving carvings[class_count];
     free_object* free_lists[class_count];
 };
@@ -280,12 +315,42 @@ bool grow_region() {
     }
 }
 
+// Touches the first byte of a fresh span, which its class is about to
+// use, and times the fault. Where a huge page begins, once the spans hold
+// huge_from, that page is asked for first. A huge page pays when its fault
+// costs less than the small faults it saves; when the kernel has to find
+// one by compacting or reclaiming memory, or the machine below it has to
+// back it afresh, it may cost more than them all. So huge pages are asked
+// for while, summed over all of them, they have cost less than the small
+// faults would have: the kernel's state can cost a run one slow fault.
+void fault_in(uintptr_t start) {
+    if (!huge_pages_exist) return;
+    fault_costs& f = heap.faults;
+    const bool huge = start % huge_page == 0 && heap.region_end - start >= huge_page &&
+                      heap.in_spans >= huge_from && f.small_count > 0 && f.huge_saved.count() >= 0;
+    auto* const first = reinterpret_cast<char*>(start);
+    if (huge) mark_huge(first);
+    const auto before = std::chrono::steady_clock::now();
+    *static_cast<volatile char*>(first) = 0;
+    const auto took = std::chrono::steady_clock::now() - before;
+    if (huge) {
+        const auto small_faults = static_cast<long long>(huge_page / system_page);
+        f.huge_saved += f.small_total * small_faults / static_cast<long long>(f.small_count) - took;
+    } else if (heap.in_spans <= huge_from) {
+        // Before huge pages, every span begins on a page not yet touched.
+        f.small_total += took;
+        ++f.small_count;
+    }
+}
+
 // Gives `size_class` a fresh span to carve.
 bool new_span(size_t size_class) {
     if (heap.region_end - heap.region_next < span_bytes && !grow_region()) return false;
     const uintptr_t start = heap.region_next;
     if (!record_span(start, size_class)) return false;
     heap.region_next += span_bytes;
+    heap.in_spans += span_bytes;
+    fault_in(start);
     const size_t object = size_class * granule;
     heap.carvings[size_class] = {start, start + span_bytes - span_bytes % object};
     return true;
