@@ -1,7 +1,9 @@
 // The checker's own heap (checker/heap.cpp, the same object library that
-// glossarin links, so this test runs on it too) through the forms of operator new and delete that callers
-// use: alignment, distinct objects, reuse of freed small objects, how a
-// failed request ends, and growth under a memory limit.
+// glossarin links, so this test runs on it too) through the forms of
+// operator new and delete that callers use: alignment, distinct objects,
+// reuse of what every form frees, memory that stays bounded under churn,
+// how a failed request ends, growth under a memory limit, the stop on a
+// free of the wrong size, and what AddressSanitizer sees of it.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -13,12 +15,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <locale>
 #include <new>
+#include <sstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "address_sanitizer.h"
 
 namespace {
 
 bool aligned(const void* p, std::size_t alignment) { return reinterpret_cast<std::uintptr_t>(p) % alignment == 0; }
+
+// The address space this process holds.
+std::size_t address_space() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm != nullptr) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
 
 TEST(Heap, EveryObjectIsAlignedAsAskedAndDistinct) {
     const std::size_t sizes[] = {0, 1, 16, 32, 48, 64, 100, 1024, 2000, 200'000};
@@ -39,15 +59,161 @@ TEST(Heap, EveryObjectIsAlignedAsAskedAndDistinct) {
     }
 }
 
-TEST(Heap, AFreedSmallObjectServesTheNextRequestOfItsSize) {
-    for (const std::size_t size : {1, 24, 48, 64, 1000}) {
-        SCOPED_TRACE("size " + std::to_string(size));
-        void* const freed = ::operator new(size);
-        ::operator delete(freed, size);
-        void* const again = ::operator new(size);
-        EXPECT_EQ(again, freed);
-        ::operator delete(again, size);
+// Every form of new with its matching delete: what it allocates, how it
+// frees it, and the alignment it promises.
+struct allocation_form {
+    const char* name;
+    std::function<void*(std::size_t)> allocate;
+    std::function<void(void*, std::size_t)> release;
+    std::size_t alignment;
+};
+
+const std::align_val_t line{64};
+const std::align_val_t wide{256};
+
+const allocation_form allocation_forms[] = {
+    {"new, sized delete", [](std::size_t n) { return ::operator new(n); },
+     [](void* p, std::size_t n) { ::operator delete(p, n); }, __STDCPP_DEFAULT_NEW_ALIGNMENT__},
+    {"new, unsized delete", [](std::size_t n) { return ::operator new(n); }, [](void* p, std::size_t) { ::operator delete(p); },
+     __STDCPP_DEFAULT_NEW_ALIGNMENT__},
+    {"new[], sized delete[]", [](std::size_t n) { return ::operator new[](n); },
+     [](void* p, std::size_t n) { ::operator delete[](p, n); }, __STDCPP_DEFAULT_NEW_ALIGNMENT__},
+    {"new[], unsized delete[]", [](std::size_t n) { return ::operator new[](n); },
+     [](void* p, std::size_t) { ::operator delete[](p); }, __STDCPP_DEFAULT_NEW_ALIGNMENT__},
+    {"nothrow new", [](std::size_t n) { return ::operator new(n, std::nothrow); },
+     [](void* p, std::size_t) { ::operator delete(p, std::nothrow); }, __STDCPP_DEFAULT_NEW_ALIGNMENT__},
+    {"nothrow new[]", [](std::size_t n) { return ::operator new[](n, std::nothrow); },
+     [](void* p, std::size_t) { ::operator delete[](p, std::nothrow); }, __STDCPP_DEFAULT_NEW_ALIGNMENT__},
+    {"aligned new, sized delete", [](std::size_t n) { return ::operator new(n, line); },
+     [](void* p, std::size_t n) { ::operator delete(p, n, line); }, 64},
+    {"aligned new, unsized delete", [](std::size_t n) { return ::operator new(n, wide); },
+     [](void* p, std::size_t) { ::operator delete(p, wide); }, 256},
+    {"aligned new[], sized delete[]", [](std::size_t n) { return ::operator new[](n, wide); },
+     [](void* p, std::size_t n) { ::operator delete[](p, n, wide); }, 256},
+    {"aligned nothrow new", [](std::size_t n) { return ::operator new(n, line, std::nothrow); },
+     [](void* p, std::size_t) { ::operator delete(p, line, std::nothrow); }, 64},
+    {"aligned nothrow new[]", [](std::size_t n) { return ::operator new[](n, wide, std::nothrow); },
+     [](void* p, std::size_t) { ::operator delete[](p, wide, std::nothrow); }, 256},
+};
+
+TEST(Heap, EveryFormSucceedsAlignedAndItsDeleteHandsTheMemoryBackForReuse) {
+    for (const allocation_form& form : allocation_forms) {
+        for (const std::size_t size : {1, 24, 48, 64, 100, 1000}) {
+            SCOPED_TRACE(std::string(form.name) + " of " + std::to_string(size));
+            void* const freed = form.allocate(size);
+            ASSERT_NE(freed, nullptr);
+            EXPECT_TRUE(aligned(freed, form.alignment));
+            static_cast<char*>(freed)[size - 1] = 1;
+            form.release(freed, size);
+            void* const again = form.allocate(size);
+            EXPECT_EQ(again, freed);
+            form.release(again, size);
+        }
     }
+}
+
+// Over-aligned small objects come from the spans like any other: a
+// thousand of them take no mapping of their own.
+TEST(Heap, SmallOverAlignedObjectsShareSpans) {
+    std::vector<void*> objects;
+    objects.reserve(1000);
+    const std::size_t before = address_space();
+    for (int i = 0; i < 1000; ++i) objects.push_back(::operator new(128, std::align_val_t{128}));
+    EXPECT_LT(address_space() - before, std::size_t{1} << 20);
+    for (void* p : objects) {
+        EXPECT_TRUE(aligned(p, 128));
+        ::operator delete(p, 128, std::align_val_t{128});
+    }
+}
+
+// What the standard library frees by every form, sized and unsized, in
+// turns that each give back what they took: the heap must reuse it, so
+// 200,000 turns leave it as large as a few.
+TEST(Heap, ChurnThroughTheLibraryStaysBounded) {
+    struct churn {
+        const char* name;
+        std::function<void(int)> turn;
+    };
+    const churn cases[] = {
+        {"string growth",
+         [](int i) {
+             std::string s;
+             for (int k = 0; k < 40 + i % 200; ++k) s += static_cast<char>('a' + k % 26);
+             s.reserve(s.size() * 2);
+             s.shrink_to_fit();
+         }},
+        {"locale", [](int) { std::locale l(std::locale::classic(), new std::numpunct<char>); }},
+        {"string stream",
+         [](int i) {
+             std::ostringstream out;
+             out << "turn " << i << ' ' << std::string(static_cast<std::size_t>(i % 300), 'x');
+             (void)out.str();
+         }},
+        {"vector growth",
+         [](int i) {
+             std::vector<int> v;
+             for (int k = 0; k < i % 250; ++k) v.push_back(k);
+         }},
+        {"array of a trivial type", [](int i) { delete[] new char[static_cast<std::size_t>(1 + i % 1000)]; }},
+        {"exception message",
+         [](int i) {
+             try {
+                 throw std::runtime_error(std::string(static_cast<std::size_t>(20 + i % 100), 'e'));
+             } catch (const std::runtime_error&) {
+             }
+         }},
+    };
+    for (const churn& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 1000; ++i) c.turn(i);  // what a few turns take
+        const std::size_t before = address_space();
+        for (int i = 0; i < 200'000; ++i) c.turn(i);
+        const std::size_t grown = address_space() - before;
+        EXPECT_LE(grown, std::size_t{1} << 20) << grown << " bytes more after 200,000 turns";
+    }
+}
+
+// A sized free must agree with its object: a wrong size stops the process
+// with a message instead of filing the object under another size; so does
+// freeing an object twice.
+TEST(HeapDeathTest, AFreeOfTheWrongSizeOrTwiceStopsWithAMessage) {
+    EXPECT_DEATH(::operator delete(::operator new(64), 256), "not the one it was allocated with");
+    EXPECT_DEATH(::operator delete(::operator new(64), 64, std::align_val_t{128}), "not the one it was allocated with");
+    EXPECT_DEATH(::operator delete(::operator new(2000), 3000), "not the one it was allocated with");
+    EXPECT_DEATH(::operator delete(::operator new(300'000), 24), "not the one it was allocated with");
+    EXPECT_DEATH(
+        {
+            // Held where the compiler cannot follow it, which would warn.
+            void* volatile p = ::operator new(40);
+            ::operator delete(p, 40);
+            ::operator delete(p, 40);
+        },
+        "freed twice");
+}
+
+// Under AddressSanitizer the heap poisons what is not a live object, so
+// that faults in the checker's memory are reported as under malloc.
+TEST(HeapDeathTest, AddressSanitizerSeesFreedObjectsAndOverflows) {
+    if (!address_sanitizer) GTEST_SKIP() << "needs AddressSanitizer";
+    EXPECT_DEATH(
+        {
+            volatile char* volatile p = static_cast<char*>(::operator new(24));
+            ::operator delete(const_cast<char*>(p), 24);
+            (void)p[3];
+        },
+        "AddressSanitizer");
+    EXPECT_DEATH(
+        {
+            auto* const p = static_cast<volatile char*>(::operator new(24));
+            p[24] = 1;
+        },
+        "AddressSanitizer");
+    EXPECT_DEATH(
+        {
+            auto* const p = static_cast<volatile char*>(::operator new(300'000));
+            p[300'000] = 1;
+        },
+        "AddressSanitizer");
 }
 
 int handler_calls = 0;
@@ -96,20 +262,9 @@ TEST(Heap, AFailedRequestCallsTheNewHandlerThenFailsAsItsFormSays) {
     }
 }
 
-// The address space this process holds.
-std::size_t address_space() {
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (statm != nullptr) {
-        if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
-        std::fclose(statm);
-    }
-    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
-// Takes 1 KiB objects, never freed, until the heap maps a new block;
-// returns how much address space that block took.
-std::size_t take_until_a_new_block() {
+// Takes 1 KiB objects, never freed, until the heap maps a new region;
+// returns how much address space that region took.
+std::size_t take_until_a_new_region() {
     const std::size_t before = address_space();
     for (;;) {
         (void)::operator new(1024);
@@ -118,19 +273,19 @@ std::size_t take_until_a_new_block() {
     }
 }
 
-// Under a limit on the address space, a block as large as the heap would
+// Under a limit on the address space, a region as large as the heap would
 // take cannot be had, but a smaller one can: the heap takes that, so that
 // the requests succeed, and leaves errno as it was. Run in a child: the
 // limit and the memory taken stay there. Returns the child's exit status.
 int allocate_past_a_block_under_a_limit() {
     for (int i = 0; i < 8 * 1024; ++i) (void)::operator new(1024);
-    const std::size_t block = take_until_a_new_block();  // the heap's current block, all but empty
+    const std::size_t block = take_until_a_new_region();  // the heap's current region, all but empty
     const std::size_t headroom = block / 4;
     const rlimit limit{address_space() + headroom, RLIM_INFINITY};
     if (block < (std::size_t{1} << 20) || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
     errno = 0;
     try {
-        // The rest of the current block, then part of a new one.
+        // The rest of the current region, then part of a new one.
         for (std::size_t taken = 0; taken < block + headroom / 2; taken += 1024) (void)::operator new(1024);
     } catch (const std::bad_alloc&) {
         return 3;
@@ -138,13 +293,39 @@ int allocate_past_a_block_under_a_limit() {
     return errno == 0 ? 0 : 4;
 }
 
-TEST(Heap, UnderAMemoryLimitABlockShrinksToWhatIsLeft) {
+TEST(Heap, UnderAMemoryLimitARegionShrinksToWhatIsLeft) {
+    if (address_sanitizer) GTEST_SKIP() << "needs the plain program's address space";
     EXPECT_EXIT(std::_Exit(allocate_past_a_block_under_a_limit()), testing::ExitedWithCode(0), "");
 }
 
-// Blocks grow with what the heap holds, so their number stays small however
-// much the run takes: many small objects are not cut short by a cap on the
-// number of blocks.
+// Once memory has run out, what is freed, by the unsized delete that clang
+// calls, serves the next requests. Returns the child's exit status.
+int allocate_again_after_running_out() {
+    std::vector<void*> taken;
+    taken.reserve(std::size_t{1} << 20);  // never grows under the limit
+    const rlimit limit{address_space() + (std::size_t{8} << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    while (void* const p = ::operator new(64, std::nothrow)) {
+        if (taken.size() == taken.capacity()) return 5;
+        taken.push_back(p);
+    }
+    if (taken.size() < 2000) return 6;
+    for (int i = 0; i < 1000; ++i) {
+        ::operator delete(taken.back());
+        taken.pop_back();
+    }
+    for (int i = 0; i < 1000; ++i)
+        if (::operator new(64, std::nothrow) == nullptr) return 3;
+    return 0;
+}
+
+TEST(Heap, AfterRunningOutFreedObjectsServeTheNextRequests) {
+    if (address_sanitizer) GTEST_SKIP() << "needs the plain program's address space";
+    EXPECT_EXIT(std::_Exit(allocate_again_after_running_out()), testing::ExitedWithCode(0), "");
+}
+
+// Regions grow with what the heap holds, so their number stays small
+// however much the run takes: many small objects are not cut short.
 int allocate_many_small_objects() {
     try {
         for (std::size_t taken = 0; taken < (std::size_t{256} << 20); taken += 1024) (void)::operator new(1024);
@@ -154,7 +335,7 @@ int allocate_many_small_objects() {
     return 0;
 }
 
-TEST(Heap, BlocksGrowWithTheHeap) {
+TEST(Heap, RegionsGrowWithTheHeap) {
     EXPECT_EXIT(std::_Exit(allocate_many_small_objects()), testing::ExitedWithCode(0), "");
 }
 
