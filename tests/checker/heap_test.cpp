@@ -112,14 +112,14 @@ TEST(Heap, EveryFormSucceedsAlignedAndItsDeleteHandsTheMemoryBackForReuse) {
     }
 }
 
-// Over-aligned small objects come from the spans like any other: a
-// thousand of them take no mapping of their own.
+// Over-aligned small objects come from the spans like any other: 4,000 of
+// them take no page each (16 MiB), only what a region or two adds.
 TEST(Heap, SmallOverAlignedObjectsShareSpans) {
     std::vector<void*> objects;
-    objects.reserve(1000);
+    objects.reserve(4000);
     const std::size_t before = address_space();
-    for (int i = 0; i < 1000; ++i) objects.push_back(::operator new(128, std::align_val_t{128}));
-    EXPECT_LT(address_space() - before, std::size_t{1} << 20);
+    for (int i = 0; i < 4000; ++i) objects.push_back(::operator new(128, std::align_val_t{128}));
+    EXPECT_LT(address_space() - before, std::size_t{8} << 20);
     for (void* p : objects) {
         EXPECT_TRUE(aligned(p, 128));
         ::operator delete(p, 128, std::align_val_t{128});
@@ -195,6 +195,8 @@ TEST(HeapDeathTest, AFreeOfTheWrongSizeOrTwiceStopsWithAMessage) {
 // that faults in the checker's memory are reported as under malloc.
 TEST(HeapDeathTest, AddressSanitizerSeesFreedObjectsAndOverflows) {
     if (!address_sanitizer) GTEST_SKIP() << "needs AddressSanitizer";
+    // Sizes the compiler cannot see, so that it does not warn of the faults.
+    volatile std::size_t small = 24, large = 300'000;
     EXPECT_DEATH(
         {
             volatile char* volatile p = static_cast<char*>(::operator new(24));
@@ -204,14 +206,14 @@ TEST(HeapDeathTest, AddressSanitizerSeesFreedObjectsAndOverflows) {
         "AddressSanitizer");
     EXPECT_DEATH(
         {
-            auto* const p = static_cast<volatile char*>(::operator new(24));
-            p[24] = 1;
+            auto* const p = static_cast<volatile char*>(::operator new(small));
+            p[small] = 1;
         },
         "AddressSanitizer");
     EXPECT_DEATH(
         {
-            auto* const p = static_cast<volatile char*>(::operator new(300'000));
-            p[300'000] = 1;
+            auto* const p = static_cast<volatile char*>(::operator new(large));
+            p[large] = 1;
         },
         "AddressSanitizer");
 }
