@@ -3,9 +3,11 @@
 # every test, each stage in a build directory of its own:
 #   1. the CTest suite, optimised (build/);
 #   2. the CTest suite with AddressSanitizer and UndefinedBehaviorSanitizer,
-#      halting on the first report (build-sanitize/);
+#      halting on the first report, the checker on its own heap, which
+#      poisons what is not a live object (build-sanitize/);
 #   3. the end-to-end cases once more, each run of the binary under valgrind
-#      memcheck, any error or leak failing the case (build-valgrind/);
+#      memcheck, any error or leak failing the case, the checker on malloc
+#      (build-valgrind/);
 #   4. both libFuzzer targets (clang), FUZZ_SECONDS each (default 60), from
 #      the seed corpus in tests/fuzz/corpus (build-fuzz/);
 #   5. the CTest suite built with clang++ and libc++ as a debug build
@@ -86,7 +88,9 @@ sanitized() {
 }
 
 under_valgrind() {
-    # The checker's own heap is off, so that valgrind sees every allocation.
+    # On malloc: memcheck checks each object through its own malloc and
+    # operator new, which the heap's spans would hide; stage 2 checks the
+    # heap's objects.
     configure_and_build build-valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOSSARIN_TESTS=ON \
         -DGLOSSARIN_BENCH=OFF -DGLOSSARIN_OWN_HEAP=OFF &&
         GLOSSARIN_WRAPPER="$(command -v valgrind) --quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,possible" \
