@@ -22,7 +22,9 @@
 //     or not, puts the object on its class's free list, and the next
 //     request of that class takes it back. A sized free whose size does not
 //     belong to that class is a caller's fault; it stops the process with a
-//     message instead of filing the object under another size.
+//     message instead of filing the object under another size. So does a
+//     second free of the object freed last in its class (of any freed
+//     object, under AddressSanitizer).
 //   - Spans are cut in order from regions taken from the system and never
 //     handed back before the process ends. Regions grow with the heap: each
 //     is as large as all before it until they hold doubling_limit, then a
@@ -61,7 +63,8 @@
 // and ends, which frees almost nothing small before the end. Each class
 // holds one partly carved span, of which only the pages reached are
 // resident; a region reserves address space ahead of use (untouched, so not
-// resident; counted under a limit on the address space).
+// resident; counted under a limit on the address space). A free looks its
+// object up in the span map; a fresh span costs two reads of the clock.
 // There are no locks: the checker has one thread.
 #include <cerrno>
 #include <cstddef>
