@@ -107,13 +107,16 @@ constexpr size_t large_limit = size_t{128} << 10;
 constexpr size_t granule = 16;
 constexpr size_t class_count = small_limit / granule + 1;  // class 0: not small
 // Large enough that a class's leftover at the end of a span (less than one
-// object) is small beside it; small enough that the partly carved spans of
-// a short run stay in few pages.
-constexpr size_t span_bytes = size_t{64} << 10;
-// The first region, and the size up to which regions double: a run that
-// only prints its usage touches a few pages of it.
-constexpr size_t min_region = size_t{256} << 10;
+// object) is small beside it; small enough that the classes of a short run
+// share one small region.
+constexpr size_t span_bytes = size_t{16} << 10;
+// The first region, and the size up to which regions double.
+constexpr size_t min_region = size_t{64} << 10;
 constexpr size_t doubling_limit = size_t{8} << 20;
+// Small requests go to malloc until they have asked for this much: a
+// short run then has no partly used span for each class it uses, and its
+// few objects pay malloc's header and the heap's instead.
+constexpr size_t spans_from = size_t{128} << 10;
 // Huge pages, once this much is in spans. A huge page is resident whole
 // from its first byte on, so the newest one is mostly empty for a while:
 // from here that costs less than what the spans save on malloc's headers.
@@ -164,9 +167,10 @@ void* map(size_t bytes) {
 }
 
 void unmap(void* p, size_t bytes) { munmap(p, bytes); }
-
-// Zeroed memory, page-aligned.
-void* map_zeroed(size_t bytes) { return map(bytes); }
+// Hands back what a mapping of `length` holds beyond its first `used` bytes.
+void unmap_tail(char* p, size_t used, size_t length) {
+    if (used < length) munmap(p + used, length - used);
+}
 
 // `bytes` (a multiple of span_bytes) starting on a span boundary. The
 // system places a new mapping next to the last, which is aligned already
@@ -204,14 +208,21 @@ void mark_huge(void*) {}
 
 void* map(size_t bytes) { return std::malloc(bytes); }
 void unmap(void* p, size_t) { std::free(p); }
-void* map_zeroed(size_t bytes) { return std::calloc(1, bytes); }
-// Never handed back, so the start of the block need not be kept.
-void* map_span_aligned(size_t bytes) {
-    void* const p = std::malloc(bytes + span_bytes);
-    return p == nullptr ? nullptr : reinterpret_cast<void*>(align_up(reinterpret_cast<uintptr_t>(p), span_bytes));
-}
+void unmap_tail(char*, size_t, size_t) {}
+void* malloc_span_aligned(size_t bytes);
+void* map_span_aligned(size_t bytes) { return malloc_span_aligned(bytes); }
 
 #endif
+
+// What is small comes from malloc even where the system maps memory: a
+// short run then takes from the system no more than malloc does anyway,
+// and touches no more of the C library. Never handed back, so the start of
+// the block need not be kept.
+void* malloc_span_aligned(size_t bytes) {
+    void* const p = std::malloc(bytes + span_bytes - alignof(std::max_align_t));
+    return p == nullptr ? nullptr : reinterpret_cast<void*>(align_up(reinterpret_cast<uintptr_t>(p), span_bytes));
+}
+void* malloc_zeroed(size_t bytes) { return std::calloc(1, bytes); }
 
 // ---- The span map. -------------------------------------------------------
 
@@ -221,9 +232,9 @@ void* map_span_aligned(size_t bytes) {
 // Only the root is static, and small, so that the program starts under a
 // tight limit on its data.
 constexpr unsigned address_bits = 48;
-constexpr unsigned span_shift = 16;
+constexpr unsigned span_shift = 14;
 static_assert(span_bytes == size_t{1} << span_shift);
-constexpr unsigned leaf_bits = 11, middle_bits = 11;
+constexpr unsigned leaf_bits = 12, middle_bits = 11;
 constexpr unsigned root_bits = address_bits - span_shift - leaf_bits - middle_bits;
 constexpr uintptr_t leaf_mask = (uintptr_t{1} << leaf_bits) - 1;
 constexpr uintptr_t middle_mask = (uintptr_t{1} << middle_bits) - 1;
@@ -252,10 +263,10 @@ bool record_span(uintptr_t start, size_t size_class) {
     const uintptr_t span = start >> span_shift;
     if (span >> (leaf_bits + middle_bits + root_bits) != 0) return false;
     span_middle*& middle = span_map[span >> (leaf_bits + middle_bits)];
-    if (middle == nullptr) middle = static_cast<span_middle*>(map_zeroed(sizeof(span_middle)));
+    if (middle == nullptr) middle = static_cast<span_middle*>(malloc_zeroed(sizeof(span_middle)));
     if (middle == nullptr) return false;
     span_leaf*& leaf = middle->leaves[(span >> leaf_bits) & middle_mask];
-    if (leaf == nullptr) leaf = static_cast<span_leaf*>(map_zeroed(sizeof(span_leaf)));
+    if (leaf == nullptr) leaf = static_cast<span_leaf*>(malloc_zeroed(sizeof(span_leaf)));
     if (leaf == nullptr) return false;
     leaf->classes[span & leaf_mask] = static_cast<unsigned char>(size_class);
     return true;
@@ -284,6 +295,7 @@ struct small_heap {
     uintptr_t region_next, region_end;  // the spans not yet handed to a class
     size_t reserved;                    // the bytes of every region so far
     size_t in_spans;                    // the bytes of every span so far
+    size_t before_spans;                // what small requests took from malloc
     fault_costs faults;
     carving carvings[class_count];
     free_object* free_lists[class_count];
@@ -304,7 +316,7 @@ bool grow_region() {
     size_t size = heap.reserved < doubling_limit ? heap.reserved : heap.reserved / 4;
     size = align_down(size < min_region ? min_region : size, span_bytes);
     for (;;) {
-        if (void* const p = map_span_aligned(size)) {
+        if (void* const p = size < large_limit ? malloc_span_aligned(size) : map_span_aligned(size)) {
             poison(p, size);
             add_leak_roots(p, size);
             heap.region_next = reinterpret_cast<uintptr_t>(p);
@@ -318,19 +330,21 @@ bool grow_region() {
     }
 }
 
-// Touches the first byte of a fresh span, which its class is about to
-// use, and times the fault. Where a huge page begins, once the spans hold
-// huge_from, that page is asked for first. A huge page pays when its fault
-// costs less than the small faults it saves; when the kernel has to find
-// one by compacting or reclaiming memory, or the machine below it has to
+// Times the first touch of fresh spans, which their classes are about to
+// use: of small pages while the spans grow from half of huge_from, then of
+// each huge page asked for where one begins. A huge page pays when its
+// fault costs less than the small faults it saves; when the kernel has to
+// find one by compacting or reclaiming memory, or the machine below has to
 // back it afresh, it may cost more than them all. So huge pages are asked
 // for while, summed over all of them, they have cost less than the small
 // faults would have: the kernel's state can cost a run one slow fault.
 void fault_in(uintptr_t start) {
-    if (!huge_pages_exist) return;
+    if (!huge_pages_exist || heap.in_spans < huge_from / 2) return;
     fault_costs& f = heap.faults;
-    const bool huge = start % huge_page == 0 && heap.region_end - start >= huge_page &&
-                      heap.in_spans >= huge_from && f.small_count > 0 && f.huge_saved.count() >= 0;
+    const bool sampling = heap.in_spans < huge_from;
+    const bool huge = !sampling && start % huge_page == 0 && heap.region_end - start >= huge_page &&
+                      f.small_count > 0 && f.huge_saved.count() >= 0;
+    if (!sampling && !huge) return;
     auto* const first = reinterpret_cast<char*>(start);
     if (huge) mark_huge(first);
     const auto before = std::chrono::steady_clock::now();
@@ -339,8 +353,7 @@ void fault_in(uintptr_t start) {
     if (huge) {
         const auto small_faults = static_cast<long long>(huge_page / system_page);
         f.huge_saved += f.small_total * small_faults / static_cast<long long>(f.small_count) - took;
-    } else if (heap.in_spans <= huge_from) {
-        // Before huge pages, every span begins on a page not yet touched.
+    } else {
         f.small_total += took;
         ++f.small_count;
     }
@@ -398,15 +411,20 @@ void free_small(void* object, size_t size_class) {
 // No size known: the free of an unsized form.
 constexpr size_t unknown_size = SIZE_MAX;
 
-// Just below every middle or large object: where its memory starts, and
-// the length of its mapping (0 when it came from malloc).
+// Just below every object from outside the spans: where its memory
+// starts, with 1 added when it is a mapping of its own, and the size asked
+// for. A mapping ends on the first page boundary after its object.
 struct outside_header {
-    void* base;
-    size_t mapped_length;
+    uintptr_t base;
     size_t size;
-    size_t unused;
 };
 static_assert(sizeof(outside_header) % alignof(std::max_align_t) == 0);
+
+constexpr uintptr_t mapped_mark = 1;
+
+size_t mapping_length(const char* base, const char* object, size_t size) {
+    return align_up(static_cast<size_t>(object - base) + size, system_page);
+}
 
 void* allocate_outside(size_t size, size_t alignment) {
     const bool mapped = size >= large_limit || alignment > small_limit;
@@ -419,30 +437,33 @@ void* allocate_outside(size_t size, size_t alignment) {
     if (base == nullptr) return nullptr;
     char* const object =
         reinterpret_cast<char*>(align_up(reinterpret_cast<uintptr_t>(base) + sizeof(outside_header), alignment));
-    auto* const header = reinterpret_cast<outside_header*>(object - sizeof(outside_header));
-    *header = {base, mapped ? length : 0, size, 0};
+    *reinterpret_cast<outside_header*>(object - sizeof(outside_header)) = {
+        reinterpret_cast<uintptr_t>(base) + (mapped ? mapped_mark : 0), size};
     if (mapped) {
-        poison(base, static_cast<size_t>(object - base));
-        poison(object + size, length - static_cast<size_t>(object - base) - size);
-        add_leak_roots(base, length);
+        const size_t used = mapping_length(base, object, size);
+        unmap_tail(base, used, length);
+        poison(base, static_cast<size_t>(object - base) - sizeof(outside_header));
+        poison(object + size, used - static_cast<size_t>(object - base) - size);
+        add_leak_roots(base, used);
     }
     return object;
 }
 
 // `size`: what the free says the object holds, or unknown_size.
 void free_outside(void* object, size_t size) {
-    auto* const at = reinterpret_cast<outside_header*>(static_cast<char*>(object) - sizeof(outside_header));
-    unpoison(at, sizeof(outside_header));
-    const outside_header header = *at;
+    const outside_header header =
+        *reinterpret_cast<const outside_header*>(static_cast<char*>(object) - sizeof(outside_header));
     if (size != unknown_size && size != header.size)
         misuse("the size given is not the one it was allocated with", object, size);
     const int saved_errno = errno;
-    if (header.mapped_length == 0) {
-        std::free(header.base);
+    auto* const base = reinterpret_cast<char*>(header.base & ~mapped_mark);
+    if ((header.base & mapped_mark) == 0) {
+        std::free(base);
     } else {
-        remove_leak_roots(header.base, header.mapped_length);
-        unpoison(header.base, header.mapped_length);
-        unmap(header.base, header.mapped_length);
+        const size_t length = mapping_length(base, static_cast<char*>(object), header.size);
+        remove_leak_roots(base, length);
+        unpoison(base, length);
+        unmap(base, length);
     }
     errno = saved_errno;
 }
@@ -456,7 +477,11 @@ void free_outside(void* object, size_t size) {
 void* try_allocate(size_t size, size_t alignment) {
     const int saved_errno = errno;
     const size_t size_class = class_of_request(size, alignment);
-    void* p = size_class != 0 ? allocate_small(size, size_class) : nullptr;
+    void* p = nullptr;
+    if (size_class != 0 && heap.before_spans < spans_from)
+        heap.before_spans += size_class * granule;
+    else if (size_class != 0)
+        p = allocate_small(size, size_class);
     if (p == nullptr) p = allocate_outside(size, alignment);
     errno = p != nullptr ? saved_errno : ENOMEM;
     return p;

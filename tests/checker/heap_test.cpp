@@ -26,6 +26,21 @@
 
 namespace {
 
+// A short run's first small requests go to malloc; these tests are about
+// the spans that serve all the rest, so every test process first takes
+// more than any short run does, and keeps it.
+class past_the_first_requests : public testing::Environment {
+public:
+    void SetUp() override {
+        held.reserve(16 * 1024);
+        for (int i = 0; i < 16 * 1024; ++i) held.push_back(::operator new(64));
+    }
+
+private:
+    std::vector<void*> held;
+};
+const testing::Environment* const first_requests = testing::AddGlobalTestEnvironment(new past_the_first_requests);
+
 bool aligned(const void* p, std::size_t alignment) { return reinterpret_cast<std::uintptr_t>(p) % alignment == 0; }
 
 // The address space this process holds.
