@@ -136,6 +136,9 @@ void poison(const void* p, size_t bytes) { ASAN_POISON_MEMORY_REGION(p, bytes); 
 void unpoison(const void* p, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(p, bytes); }
 bool is_poisoned(const void* p) { return __asan_address_is_poisoned(p) != 0; }
 void add_leak_roots(const void* p, size_t bytes) { __lsan_register_root_region(p, bytes); }
+// Memory from malloc that the heap keeps to the end without a pointer to
+// its start.
+void keep_from_malloc(const void* p) { __lsan_ignore_object(p); }
 void remove_leak_roots(const void* p, size_t bytes) { __lsan_unregister_root_region(p, bytes); }
 void print_stack() { __sanitizer_print_stack_trace(); }
 #else
@@ -144,6 +147,7 @@ void poison(const void*, size_t) {}
 void unpoison(const void*, size_t) {}
 bool is_poisoned(const void*) { return false; }
 void add_leak_roots(const void*, size_t) {}
+void keep_from_malloc(const void*) {}
 void remove_leak_roots(const void*, size_t) {}
 void print_stack() {}
 #endif
@@ -220,7 +224,9 @@ void* map_span_aligned(size_t bytes) { return malloc_span_aligned(bytes); }
 // the block need not be kept.
 void* malloc_span_aligned(size_t bytes) {
     void* const p = std::malloc(bytes + span_bytes - alignof(std::max_align_t));
-    return p == nullptr ? nullptr : reinterpret_cast<void*>(align_up(reinterpret_cast<uintptr_t>(p), span_bytes));
+    if (p == nullptr) return nullptr;
+    keep_from_malloc(p);
+    return reinterpret_cast<void*>(align_up(reinterpret_cast<uintptr_t>(p), span_bytes));
 }
 void* malloc_zeroed(size_t bytes) { return std::calloc(1, bytes); }
 

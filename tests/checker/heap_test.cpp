@@ -35,6 +35,9 @@ public:
         held.reserve(16 * 1024);
         for (int i = 0; i < 16 * 1024; ++i) held.push_back(::operator new(64));
     }
+    void TearDown() override {
+        for (void* p : held) ::operator delete(p, 64);
+    }
 
 private:
     std::vector<void*> held;
