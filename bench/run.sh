@@ -35,7 +35,27 @@
 # rounds of hyperfine's median. Memory: MEMORY_RUNS runs of each program
 # (default 1; peak resident memory hardly varies) under /usr/bin/time,
 # maximum resident set; for the pipeline, whose stages run side by side, the
-# sum over all its processes sampled every 20 ms.
+# sum over all its processes sampled every 20 ms. Each program's line and
+# row also give its slowest round: the largest of hyperfine's maxima over
+# the rounds, the price of a slow spell that the median hides.
+#
+# PROGRAMS: the programs to run, a subset of the five above separated by
+# spaces (default all five); glossarin must be among them, since every ratio
+# is glossarin's figure over the program's, and it runs first.
+#
+# STATE: the machine's state while a case runs, recorded in machine.txt and
+# in the environment column of results.csv.
+#   quiet       nothing else runs (the default);
+#   after-use   before each round, bench/fragment_memory writes to 75 % of
+#               the available memory and frees it again, so that every
+#               round starts right after a process used and freed most of
+#               the memory;
+#   fragmented  for the whole case, bench/fragment_memory holds every other
+#               4 KiB page of 80 % of the available memory, so that the free
+#               memory lies in single pages and a huge page must be made by
+#               compaction; it is stopped after the case.
+# FRAGMENT_MIB, when set, is the size for fragment_memory in place of the
+# share of the available memory (MemAvailable in /proc/meminfo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,6 +67,25 @@ for case in "${cases[@]}"; do
 done
 runs=${RUNS:-5}
 memory_runs=${MEMORY_RUNS:-1}
+state=${STATE:-quiet}
+[[ $state =~ ^(quiet|after-use|fragmented)$ ]] ||
+    { echo "bench/run.sh: unknown STATE $state (quiet, after-use or fragmented)" >&2; exit 2; }
+[[ -z ${FRAGMENT_MIB:-} || $FRAGMENT_MIB =~ ^[1-9][0-9]*$ ]] ||
+    { echo "bench/run.sh: FRAGMENT_MIB must be a number of MiB" >&2; exit 2; }
+all_programs=(glossarin glossarin_malloc reference reference_vector unix)
+read -ra chosen <<< "${PROGRAMS:-${all_programs[*]}}"
+for p in "${chosen[@]}"; do
+    [[ " ${all_programs[*]} " == *" $p "* ]] ||
+        { echo "bench/run.sh: unknown program $p (${all_programs[*]})" >&2; exit 2; }
+done
+# In the order of all_programs whatever the order of PROGRAMS, so that
+# glossarin, whose figures the ratios divide, comes first.
+programs=()
+for p in "${all_programs[@]}"; do
+    [[ " ${chosen[*]} " == *" $p "* ]] && programs+=("$p")
+done
+[[ ${programs[0]:-} == glossarin ]] ||
+    { echo "bench/run.sh: PROGRAMS must include glossarin, the ratios' numerator" >&2; exit 2; }
 out=bench/out
 build=build-bench
 malloc_build=build-bench-malloc
@@ -72,7 +111,8 @@ for tool in /usr/bin/time hyperfine; do
 done
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target glossarin reference_checker reference_vector_checker make_corpus >/dev/null
+cmake --build "$build" -j "$jobs" --target glossarin reference_checker reference_vector_checker make_corpus \
+    fragment_memory >/dev/null
 cmake -S . -B "$malloc_build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF -DGLOSSARIN_BENCH=OFF \
     -DGLOSSARIN_OWN_HEAP=OFF >/dev/null
 cmake --build "$malloc_build" -j "$jobs" --target glossarin >/dev/null
@@ -83,7 +123,6 @@ if [[ ! -r $word_list ]]; then
     "$build/bench/make_corpus" --word-list 1 > "$word_list"
 fi
 
-programs=(glossarin glossarin_malloc reference reference_vector unix)
 command_for() {
     case $1 in
         glossarin) echo "$build/glossarin" ;;
@@ -161,10 +200,50 @@ sample_peak_kb() {
     echo "$peak"
 }
 
+# The size in MiB for fragment_memory: FRAGMENT_MIB, or $1 percent of the
+# memory available now.
+fragment_mib() {
+    if [[ -n ${FRAGMENT_MIB:-} ]]; then
+        echo "$FRAGMENT_MIB"
+    else
+        awk -v percent="$1" '/^MemAvailable:/ {printf "%d\n", $2 * percent / 100 / 1024}' /proc/meminfo
+    fi
+}
+
+# The fragmented state: fragment_memory in the background, holding its
+# pages until stopped. Waiting for its line makes sure that the memory is
+# held before anything is run or timed; the hold of a week only bounds it,
+# since it is stopped after the case, by the trap below when the run ends
+# early, and on its own when this shell is gone.
+fragmenter=
+start_fragmenter() {
+    "$build/bench/fragment_memory" "$(fragment_mib 80)" 604800 > "$out/fragmenter.txt" &
+    fragmenter=$!
+    until grep -q '^fragment_memory: holding' "$out/fragmenter.txt"; do
+        if ! kill -0 "$fragmenter" 2>/dev/null; then
+            fragmenter=
+            echo "bench/run.sh: fragment_memory ended before holding its memory" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+stop_fragmenter() {
+    if [[ -n $fragmenter ]]; then
+        kill "$fragmenter" 2>/dev/null || true
+        wait "$fragmenter" 2>/dev/null || true
+        fragmenter=
+    fi
+}
+trap stop_fragmenter EXIT
+# Without these, a TERM would end the shell without the EXIT trap.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 csv=$out/results.csv
-echo "case,bytes,words,program,rounds,median_seconds,median_peak_kb,time_ratio_glossarin_over_this,memory_ratio_glossarin_over_this,environment" > "$csv"
+echo "case,bytes,words,program,rounds,median_seconds,median_peak_kb,time_ratio_glossarin_over_this,memory_ratio_glossarin_over_this,environment,slowest_seconds" > "$csv"
 {
     echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
     echo "date: $(date -u +%Y-%m-%d)"
@@ -172,6 +251,14 @@ echo "case,bytes,words,program,rounds,median_seconds,median_peak_kb,time_ratio_g
     echo "dictionary: $word_list ($(wc -l < "$word_list") words; huge-dictionary adds one word of 100 MB)"
     echo "hyperfine: $(hyperfine --version)"
     echo "rounds: $runs"
+    echo "programs: ${programs[*]}"
+    case $state in
+        quiet) echo "state: quiet" ;;
+        after-use) echo "state: after-use (before each round, fragment_memory writes to and frees" \
+            "${FRAGMENT_MIB:-75 % of MemAvailable, now $(fragment_mib 75)} MiB)" ;;
+        fragmented) echo "state: fragmented (through each case, fragment_memory holds every other 4 KiB page of" \
+            "${FRAGMENT_MIB:-80 % of MemAvailable, now $(fragment_mib 80)} MiB)" ;;
+    esac
 } > "$out/machine.txt"
 cat "$out/machine.txt"
 
@@ -185,6 +272,7 @@ for case in "${cases[@]}"; do
     words=$(wc -w < "$text")
     environment=()
     [[ $case == perturb ]] && environment=(MALLOC_PERTURB_=1)
+    [[ $state == fragmented ]] && start_fragmenter
 
     # Every program must print the same report before any of them is timed.
     env "${environment[@]}" "$(command_for glossarin)" "$dictionary" "$text" > "$out/report-glossarin.txt"
@@ -197,6 +285,8 @@ for case in "${cases[@]}"; do
         fi
     done
     echo "$name: $bytes bytes, $words words, $(sed -n 2p "$out/report-glossarin.txt"), reports identical${environment:+, with ${environment[*]}}"
+    [[ $state == fragmented ]] && echo "  state fragmented: $(cat "$out/fragmenter.txt")"
+    [[ $state == after-use ]] && echo "  state after-use: fragment_memory $(fragment_mib 75) MiB before each round"
 
     round_runs=${ROUND_RUNS:-1}
     warmup=0
@@ -207,6 +297,7 @@ for case in "${cases[@]}"; do
     for p in "${programs[@]}"; do
         : > "$out/times-$p"
         : > "$out/peaks-$p"
+        : > "$out/slowest-$p"
     done
     for ((r = 1; r <= runs; r++)); do
         # Each round starts with the next program: the first run of a round
@@ -218,10 +309,13 @@ for case in "${cases[@]}"; do
             p=${programs[(i + r - 1) % ${#programs[@]}]}
             hyperfine_args+=(--command-name "$p" "$(command_for "$p") $dictionary $text")
         done
+        [[ $state == after-use ]] && "$build/bench/fragment_memory" "$(fragment_mib 75)" 0 > /dev/null
         env "${environment[@]}" hyperfine "${hyperfine_args[@]}" --export-csv "$out/round.csv" > /dev/null
         # Columns: command,mean,stddev,median,...
         for p in "${programs[@]}"; do
             awk -F, -v p="$p" '$1 == p {print $4}' "$out/round.csv" >> "$out/times-$p"
+            awk -F, -v p="$p" 'NR == 1 {for (i = 1; i <= NF; i++) if ($i == "max") column = i}
+                $1 == p {print $column}' "$out/round.csv" >> "$out/slowest-$p"
         done
     done
     for ((r = 1; r <= memory_runs; r++)); do
@@ -238,21 +332,25 @@ for case in "${cases[@]}"; do
         done
     done
 
-    declare -A seconds=() peak=()
+    [[ $state == fragmented ]] && stop_fragmenter
+
+    declare -A seconds=() peak=() slowest=()
     for p in "${programs[@]}"; do
         seconds[$p]=$(median < "$out/times-$p" | awk '{printf "%.4f", $1}')
         peak[$p]=$(median < "$out/peaks-$p")
+        slowest[$p]=$(sort -g "$out/slowest-$p" | tail -n 1 | awk '{printf "%.4f", $1}')
     done
+    environment+=("STATE=$state")
     for p in "${programs[@]}"; do
         time_ratio=$(awk -v a="${seconds[glossarin]}" -v b="${seconds[$p]}" 'BEGIN {printf "%.3f", a / b}')
         memory_ratio=$(awk -v a="${peak[glossarin]}" -v b="${peak[$p]}" 'BEGIN {printf "%.3f", a / b}')
-        echo "$name,$bytes,$words,$p,$runs,${seconds[$p]},${peak[$p]},$time_ratio,$memory_ratio,${environment[*]}" >> "$csv"
-        printf '  %-16s median %8.3f s  peak %8d KB  glossarin/%s: time %s, memory %s\n' \
-            "$p" "${seconds[$p]}" "${peak[$p]}" "$p" "$time_ratio" "$memory_ratio"
+        echo "$name,$bytes,$words,$p,$runs,${seconds[$p]},${peak[$p]},$time_ratio,$memory_ratio,${environment[*]},${slowest[$p]}" >> "$csv"
+        printf '  %-16s median %8.3f s  slowest %8.3f s  peak %8d KB  glossarin/%s: time %s, memory %s\n' \
+            "$p" "${seconds[$p]}" "${slowest[$p]}" "${peak[$p]}" "$p" "$time_ratio" "$memory_ratio"
     done
     rm -f "$out"/report-*.txt
 done
-rm -f "$out/round.csv" "$out/peak-one" "$out"/times-* "$out"/peaks-*
+rm -f "$out/round.csv" "$out/peak-one" "$out/fragmenter.txt" "$out"/times-* "$out"/peaks-* "$out"/slowest-*
 
 if command -v gnuplot >/dev/null; then
     # One row per case: its name, then each program's seconds, then each
@@ -270,10 +368,21 @@ if command -v gnuplot >/dev/null; then
                 print line
             }
         }' "$csv" > "$out/plot.dat"
+    # The plot commands for the programs run: the seconds in columns 2 to
+    # k + 1 and the MiB in k + 2 to 2k + 1.
+    declare -A title=([glossarin]="glossarin" [glossarin_malloc]="glossarin on malloc" [reference]="std::multiset"
+                      [reference_vector]="std::multiset + word vector" [unix]="tr | sort | uniq | comm")
+    k=${#programs[@]}
+    time_plot="\"$out/plot.dat\" using 2:xtic(1) title \"${title[glossarin]}\""
+    memory_plot="\"$out/plot.dat\" using $((k + 2)):xtic(1) title \"${title[glossarin]}\""
+    for ((i = 1; i < k; i++)); do
+        time_plot+=", \"\" using $((i + 2)) title \"${title[${programs[i]}]}\""
+        memory_plot+=", \"\" using $((k + i + 2)) title \"${title[${programs[i]}]}\""
+    done
     gnuplot <<EOF
 set terminal png size 1600,600 noenhanced
 set output "$out/results.png"
-set multiplot layout 1,2 title "glossarin and its peers, dictionary american-english-huge (medians of $runs alternating rounds; perturb with MALLOC_PERTURB_=1)"
+set multiplot layout 1,2 title "glossarin and its peers, dictionary american-english-huge (medians of $runs alternating rounds; perturb with MALLOC_PERTURB_=1; machine $state)"
 set style data histogram
 set style histogram clustered gap 1
 set style fill solid 0.8 border -1
@@ -282,13 +391,9 @@ set grid ytics
 set key below
 set xtics rotate by 30 right
 set ylabel "wall time (s)"
-plot "$out/plot.dat" using 2:xtic(1) title "glossarin", "" using 3 title "glossarin on malloc", \
-     "" using 4 title "std::multiset", "" using 5 title "std::multiset + word vector", \
-     "" using 6 title "tr | sort | uniq | comm"
+plot $time_plot
 set ylabel "peak memory (MiB)"
-plot "$out/plot.dat" using 7:xtic(1) title "glossarin", "" using 8 title "glossarin on malloc", \
-     "" using 9 title "std::multiset", "" using 10 title "std::multiset + word vector", \
-     "" using 11 title "tr | sort | uniq | comm"
+plot $memory_plot
 unset multiplot
 EOF
     rm -f "$out/plot.dat"
