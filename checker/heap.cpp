@@ -11,6 +11,8 @@
 // line, 64-byte aligned, and nothing is spent on bookkeeping per object.
 //
 // How.
+//   - A run's first small requests, up to spans_from bytes, go to malloc
+//     (below), so that a short run keeps no partly used span per class.
 //   - Small requests (up to small_limit bytes, aligned to at most that) are
 //     rounded up to a size class: a multiple of 16 bytes and of their
 //     alignment. Each class is carved, upwards and in order, from spans of
@@ -18,15 +20,16 @@
 //     so every object of a class is aligned to the largest power of two
 //     dividing the class (64 for a tree node).
 //   - The span map says, for any address, which class its span holds, or
-//     that it is not in a span. So a free needs no size: every free, sized
-//     or not, puts the object on its class's free list, and the next
-//     request of that class takes it back. A sized free whose size does not
+//     that it is not in a span. So a free needs no size: every free of an
+//     object in a span, sized or not, puts it on its class's free list, and
+//     the next request of that class takes it back. A sized free whose size does not
 //     belong to that class is a caller's fault; it stops the process with a
 //     message instead of filing the object under another size. So does a
-//     second free of the object freed last in its class (of any freed
-//     object, under AddressSanitizer).
-//   - Spans are cut in order from regions taken from the system and never
-//     handed back before the process ends. Regions grow with the heap: each
+//     second free of the span object freed last in its class (of any freed
+//     span object, under AddressSanitizer).
+//   - Spans are cut in order from regions, taken from malloc while small
+//     and from the system after, and never handed back before the process
+//     ends. Regions grow with the heap: each
 //     is as large as all before it until they hold doubling_limit, then a
 //     quarter of them; when one cannot be had, halves are tried down to a
 //     single span, so that a memory limit is met with what is really
@@ -46,15 +49,16 @@
 //     succeeds leaves errno alone.
 //   - Huge pages, where the system has them, only once the spans hold
 //     huge_from, and only while they pay: the heap times the first touch
-//     of every fresh span, and asks for a huge page only while the huge
-//     pages so far have cost less than the small faults they replaced. A
+//     of fresh spans, and asks for a huge page only while the huge pages so
+//     far have cost less than the small faults they replaced. A
 //     huge page is resident whole, so before huge_from the newest would
 //     be mostly empty; and when the kernel must compact or reclaim memory
 //     to find one, or the machine below must back it afresh, one fault can
 //     cost more than all the small ones it saves.
 //   - Under AddressSanitizer every byte that is not part of a live object
 //     (the unused rest of a span or region, a freed object, a redzone after
-//     each small object) is poisoned, so a use after free, a double free or
+//     each small object, the header and padding around any other) is
+//     poisoned, so a use after free, a double free or
 //     an overflow is reported as under malloc; the regions are roots for
 //     the leak checker, since the objects in them point at malloc's.
 //
@@ -64,7 +68,8 @@
 // holds one partly carved span, of which only the pages reached are
 // resident; a region reserves address space ahead of use (untouched, so not
 // resident; counted under a limit on the address space). A free looks its
-// object up in the span map; a fresh span costs two reads of the clock.
+// object up in the span map; the spans that are timed cost two reads of
+// the clock each. Pages are taken to be 4 KiB.
 // There are no locks: the checker has one thread.
 #include <cerrno>
 #include <cstddef>
@@ -95,6 +100,8 @@ namespace {
 
 using std::size_t;
 using std::uintptr_t;
+
+static_assert(sizeof(void*) == 8, "the span map covers a 64-bit address space of 48 bits");
 
 // Up to here, spans: tree and set nodes and the buffers of ordinary words.
 // Above it a word is rare, and its buffer's size differs from its
@@ -357,8 +364,16 @@ void fault_in(uintptr_t start) {
     *static_cast<volatile char*>(first) = 0;
     const auto took = std::chrono::steady_clock::now() - before;
     if (huge) {
-        const auto small_faults = static_cast<long long>(huge_page / system_page);
-        f.huge_saved += f.small_total * small_faults / static_cast<long long>(f.small_count) - took;
+        const auto small_fault = f.small_total / static_cast<long long>(f.small_count);
+        // A huge page came only if the rest of it is in place now: its last
+        // small page then costs no fault. Otherwise none is to be had.
+        const auto last_before = std::chrono::steady_clock::now();
+        *static_cast<volatile char*>(first + huge_page - system_page) = 0;
+        if ((std::chrono::steady_clock::now() - last_before) * 4 > small_fault) {
+            f.huge_saved = -small_fault;
+            return;
+        }
+        f.huge_saved += small_fault * static_cast<long long>(huge_page / system_page) - took;
     } else {
         f.small_total += took;
         ++f.small_count;
@@ -428,8 +443,12 @@ static_assert(sizeof(outside_header) % alignof(std::max_align_t) == 0);
 
 constexpr uintptr_t mapped_mark = 1;
 
+// A zero-size object still takes a byte, so that it lies inside its
+// memory and never at the start of someone else's.
+size_t bytes_of(size_t size) { return size == 0 ? 1 : size; }
+
 size_t mapping_length(const char* base, const char* object, size_t size) {
-    return align_up(static_cast<size_t>(object - base) + size, system_page);
+    return align_up(static_cast<size_t>(object - base) + bytes_of(size), system_page);
 }
 
 void* allocate_outside(size_t size, size_t alignment) {
@@ -438,27 +457,29 @@ void* allocate_outside(size_t size, size_t alignment) {
     // beyond what malloc and the system align to of their own.
     const size_t extra = sizeof(outside_header) + (alignment > alignof(std::max_align_t) ? alignment : 0);
     if (size > SIZE_MAX - extra - system_page) return nullptr;
-    const size_t length = mapped ? align_up(size + extra, system_page) : size + extra;
+    const size_t length = mapped ? align_up(bytes_of(size) + extra, system_page) : bytes_of(size) + extra;
     char* const base = static_cast<char*>(mapped ? map(length) : std::malloc(length));
     if (base == nullptr) return nullptr;
     char* const object =
         reinterpret_cast<char*>(align_up(reinterpret_cast<uintptr_t>(base) + sizeof(outside_header), alignment));
     *reinterpret_cast<outside_header*>(object - sizeof(outside_header)) = {
         reinterpret_cast<uintptr_t>(base) + (mapped ? mapped_mark : 0), size};
+    const size_t used = mapped ? mapping_length(base, object, size) : length;
     if (mapped) {
-        const size_t used = mapping_length(base, object, size);
         unmap_tail(base, used, length);
-        poison(base, static_cast<size_t>(object - base) - sizeof(outside_header));
-        poison(object + size, used - static_cast<size_t>(object - base) - size);
         add_leak_roots(base, used);
     }
+    // The header and the room around the object.
+    poison(base, static_cast<size_t>(object - base));
+    poison(object + size, used - static_cast<size_t>(object - base) - size);
     return object;
 }
 
 // `size`: what the free says the object holds, or unknown_size.
 void free_outside(void* object, size_t size) {
-    const outside_header header =
-        *reinterpret_cast<const outside_header*>(static_cast<char*>(object) - sizeof(outside_header));
+    const auto* const at = reinterpret_cast<const outside_header*>(static_cast<char*>(object) - sizeof(outside_header));
+    unpoison(at, sizeof(outside_header));
+    const outside_header header = *at;
     if (size != unknown_size && size != header.size)
         misuse("the size given is not the one it was allocated with", object, size);
     const int saved_errno = errno;
@@ -476,12 +497,9 @@ void free_outside(void* object, size_t size) {
 
 // ---- The forms of operator new and delete. -------------------------------
 
-// One attempt. errno is left as it was when the attempt succeeds, though
-// the system may have refused sizes tried on the way, and says ENOMEM
-// when it fails. A small request that finds no span left goes to malloc,
+// One attempt. A small request that finds no span left goes to malloc,
 // which may still hold memory that the system would no longer give.
 void* try_allocate(size_t size, size_t alignment) {
-    const int saved_errno = errno;
     const size_t size_class = class_of_request(size, alignment);
     void* p = nullptr;
     if (size_class != 0 && heap.before_spans < spans_from)
@@ -489,17 +507,24 @@ void* try_allocate(size_t size, size_t alignment) {
     else if (size_class != 0)
         p = allocate_small(size, size_class);
     if (p == nullptr) p = allocate_outside(size, alignment);
-    errno = p != nullptr ? saved_errno : ENOMEM;
     return p;
 }
 
 // Tries, lets the new-handler free memory, and tries again; without a
 // handler the request fails, by std::bad_alloc or, for the nothrow forms,
 // with a null pointer.
+// errno is left as it was when the request succeeds, though the system
+// may have refused what was tried on the way, and says ENOMEM when it
+// fails.
 template <bool nothrow>
 void* allocate(size_t size, size_t alignment) noexcept(nothrow) {
+    const int saved_errno = errno;
     for (;;) {
-        if (void* p = try_allocate(size, alignment)) return p;
+        if (void* p = try_allocate(size, alignment)) {
+            errno = saved_errno;
+            return p;
+        }
+        errno = ENOMEM;
         const std::new_handler handler = std::get_new_handler();
         if (handler == nullptr) {
             if constexpr (nothrow) return nullptr;

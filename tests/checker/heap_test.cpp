@@ -9,11 +9,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <locale>
 #include <new>
@@ -65,12 +67,16 @@ TEST(Heap, EveryObjectIsAlignedAsAskedAndDistinct) {
         for (const std::size_t size : sizes) {
             SCOPED_TRACE("size " + std::to_string(size) + ", alignment " + std::to_string(alignment));
             const std::align_val_t a{alignment};
-            // Two at once, so that the second is carved after the first.
-            void* const first = ::operator new(size, a);
-            void* const second = ::operator new(size, a);
+            // Two at once, so that the second is carved after the first;
+            // each filled, and neither overlapping the other.
+            auto* const first = static_cast<char*>(::operator new(size, a));
+            auto* const second = static_cast<char*>(::operator new(size, a));
             EXPECT_TRUE(aligned(first, alignment));
             EXPECT_TRUE(aligned(second, alignment));
-            EXPECT_NE(first, second);
+            std::memset(first, 1, size);
+            std::memset(second, 2, size);
+            EXPECT_TRUE(first + std::max<std::size_t>(size, 1) <= second || second + std::max<std::size_t>(size, 1) <= first);
+            EXPECT_EQ(std::count(first, first + size, 1), static_cast<std::ptrdiff_t>(size));
             ::operator delete(second, size, a);
             ::operator delete(first, size, a);
         }
@@ -131,13 +137,21 @@ TEST(Heap, EveryFormSucceedsAlignedAndItsDeleteHandsTheMemoryBackForReuse) {
 }
 
 // Over-aligned small objects come from the spans like any other: 4,000 of
-// them take no page each (16 MiB), only what a region or two adds.
+// them take no page each (16 MiB), only what a region or two adds, and lie
+// side by side, a whole number of alignments apart, with no header between
+// them.
 TEST(Heap, SmallOverAlignedObjectsShareSpans) {
     std::vector<void*> objects;
     objects.reserve(4000);
     const std::size_t before = address_space();
     for (int i = 0; i < 4000; ++i) objects.push_back(::operator new(128, std::align_val_t{128}));
     EXPECT_LT(address_space() - before, std::size_t{8} << 20);
+    int side_by_side = 0;
+    for (std::size_t i = 1; i < objects.size(); ++i) {
+        const auto gap = static_cast<char*>(objects[i]) - static_cast<char*>(objects[i - 1]);
+        side_by_side += gap == 128 || gap == 256;  // 256 with AddressSanitizer's redzone
+    }
+    EXPECT_GT(side_by_side, 3900);
     for (void* p : objects) {
         EXPECT_TRUE(aligned(p, 128));
         ::operator delete(p, 128, std::align_val_t{128});
@@ -214,7 +228,9 @@ TEST(HeapDeathTest, AFreeOfTheWrongSizeOrTwiceStopsWithAMessage) {
 TEST(HeapDeathTest, AddressSanitizerSeesFreedObjectsAndOverflows) {
     if (!address_sanitizer) GTEST_SKIP() << "needs AddressSanitizer";
     // Sizes the compiler cannot see, so that it does not warn of the faults.
-    volatile std::size_t small = 24, large = 300'000;
+    // 32 bytes fill their class but for the redzone.
+    volatile std::size_t small = 32, middle = 2000, large = 300'000;
+    volatile std::ptrdiff_t before = -1;
     EXPECT_DEATH(
         {
             volatile char* volatile p = static_cast<char*>(::operator new(24));
@@ -232,6 +248,25 @@ TEST(HeapDeathTest, AddressSanitizerSeesFreedObjectsAndOverflows) {
         {
             auto* const p = static_cast<volatile char*>(::operator new(large));
             p[large] = 1;
+        },
+        "AddressSanitizer");
+    // Below the object, its header; above an aligned one, its padding.
+    EXPECT_DEATH(
+        {
+            auto* const p = static_cast<volatile char*>(::operator new(middle));
+            p[before] = 1;
+        },
+        "AddressSanitizer");
+    EXPECT_DEATH(
+        {
+            auto* const p = static_cast<volatile char*>(::operator new(large));
+            p[before] = 1;
+        },
+        "AddressSanitizer");
+    EXPECT_DEATH(
+        {
+            auto* const p = static_cast<volatile char*>(::operator new(middle, std::align_val_t{64}));
+            p[middle] = 1;
         },
         "AddressSanitizer");
 }
@@ -282,16 +317,51 @@ TEST(Heap, AFailedRequestCallsTheNewHandlerThenFailsAsItsFormSays) {
     }
 }
 
-// Takes 1 KiB objects, never freed, until the heap maps a new region;
-// returns how much address space that region took.
+// A new-handler that frees what the run held in reserve, once.
+void* reserve = nullptr;
+void free_the_reserve() {
+    ::operator delete(reserve);
+    reserve = nullptr;
+    std::set_new_handler(nullptr);
+}
+
+// Under a limit, a request that fits only once the new-handler has freed
+// memory succeeds and leaves errno as it was. Returns the child's status.
+int allocate_after_the_handler_frees() {
+    reserve = ::operator new(std::size_t{64} << 20);
+    const rlimit limit{address_space() + (std::size_t{8} << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    std::set_new_handler(free_the_reserve);
+    errno = 0;
+    try {
+        (void)::operator new(std::size_t{32} << 20);
+    } catch (const std::bad_alloc&) {
+        return 3;
+    }
+    if (reserve != nullptr) return 5;  // the handler never ran
+    return errno == 0 ? 0 : 4;
+}
+
+TEST(Heap, ARequestThatSucceedsAfterTheNewHandlerLeavesErrnoAlone) {
+    if (address_sanitizer) GTEST_SKIP() << "needs the plain program's address space";
+    EXPECT_EXIT(std::_Exit(allocate_after_the_handler_frees()), testing::ExitedWithCode(0), "");
+}
+
+// Takes 1 KiB objects, never freed, until the heap maps a new region of a
+// mebibyte or more (smaller steps are the span map's); returns how much
+// address space that region took.
 std::size_t take_until_a_new_region() {
     const std::size_t before = address_space();
     for (;;) {
         (void)::operator new(1024);
         const std::size_t now = address_space();
-        if (now != before) return now - before;
+        if (now - before >= (std::size_t{1} << 20)) return now - before;
     }
 }
+
+// Whether `p` is where a span of 1 KiB objects puts one; malloc puts its
+// objects 16 bytes past a boundary.
+bool from_a_span(const void* p) { return aligned(p, 1024); }
 
 // Under a limit on the address space, a region as large as the heap would
 // take cannot be had, but a smaller one can: the heap takes that, so that
@@ -306,7 +376,8 @@ int allocate_past_a_block_under_a_limit() {
     errno = 0;
     try {
         // The rest of the current region, then part of a new one.
-        for (std::size_t taken = 0; taken < block + headroom / 2; taken += 1024) (void)::operator new(1024);
+        for (std::size_t taken = 0; taken < block + headroom / 2; taken += 1024)
+            if (!from_a_span(::operator new(1024))) return 5;
     } catch (const std::bad_alloc&) {
         return 3;
     }
@@ -334,9 +405,11 @@ int allocate_again_after_running_out() {
         ::operator delete(taken.back());
         taken.pop_back();
     }
-    for (int i = 0; i < 1000; ++i)
-        if (::operator new(64, std::nothrow) == nullptr) return 3;
-    return 0;
+    // The last requests before memory ran out may have come from malloc,
+    // which can keep a chunk of what it is given back for itself.
+    int served = 0;
+    for (int i = 0; i < 1000; ++i) served += ::operator new(64, std::nothrow) != nullptr;
+    return served >= 990 ? 0 : 3;
 }
 
 TEST(Heap, AfterRunningOutFreedObjectsServeTheNextRequests) {
@@ -346,16 +419,22 @@ TEST(Heap, AfterRunningOutFreedObjectsServeTheNextRequests) {
 
 // Regions grow with what the heap holds, so their number stays small
 // however much the run takes: many small objects are not cut short.
+// All of them from spans, and in no more address space than a region ahead
+// adds.
 int allocate_many_small_objects() {
+    constexpr std::size_t total = std::size_t{256} << 20;
+    const std::size_t before = address_space();
     try {
-        for (std::size_t taken = 0; taken < (std::size_t{256} << 20); taken += 1024) (void)::operator new(1024);
+        for (std::size_t taken = 0; taken < total; taken += 1024)
+            if (!from_a_span(::operator new(1024))) return 5;
     } catch (const std::bad_alloc&) {
         return 3;
     }
-    return 0;
+    return address_space() - before < total / 4 * 5 + (std::size_t{16} << 20) ? 0 : 4;
 }
 
 TEST(Heap, RegionsGrowWithTheHeap) {
+    if (address_sanitizer) GTEST_SKIP() << "a 1 KiB object and its redzone do not fit the largest class";
     EXPECT_EXIT(std::_Exit(allocate_many_small_objects()), testing::ExitedWithCode(0), "");
 }
 
