@@ -20,7 +20,8 @@
 # distinct words of 20 digits each, for N from 8000 to 64000.
 #
 # Peak: the maximum resident set from /usr/bin/time, the median of
-# MEMORY_RUNS runs of each program (default 3), the programs taking turns.
+# MEMORY_RUNS runs of each program (default 7: a run's peak varies by a window
+# of file pages, 68 KB, from run to run), the programs taking turns.
 # The ratio is glossarin's peak over the textbook checker's. Before a case
 # is measured, all three must print byte-identical reports. The run ends
 # with the largest ratio and its case, and exits 1 when a ratio exceeds
@@ -28,7 +29,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-memory_runs=${MEMORY_RUNS:-3}
+memory_runs=${MEMORY_RUNS:-7}
 limit=${LIMIT:-1.02}
 [[ $memory_runs =~ ^[1-9][0-9]*$ ]] || { echo "bench/peak_sweep.sh: MEMORY_RUNS must be 1 or more" >&2; exit 2; }
 [[ $limit =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "bench/peak_sweep.sh: LIMIT must be a number" >&2; exit 2; }
