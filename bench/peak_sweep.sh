@@ -20,8 +20,8 @@
 # distinct words of 20 digits each, for N from 8000 to 64000.
 #
 # Peak: the maximum resident set from /usr/bin/time, the median of
-# MEMORY_RUNS runs of each program (default 7: a run's peak varies by a window
-# of file pages, 68 KB, from run to run), the programs taking turns.
+# MEMORY_RUNS runs of each program (default 7: a run's peak varies by some
+# pages of the program's files from run to run), the programs taking turns.
 # The ratio is glossarin's peak over the textbook checker's. Before a case
 # is measured, all three must print byte-identical reports. The run ends
 # with the largest ratio and its case, and exits 1 when a ratio exceeds
