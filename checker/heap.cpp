@@ -132,6 +132,10 @@ constexpr size_t huge_from = size_t{16} << 20;
 
 constexpr uintptr_t align_up(uintptr_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 constexpr uintptr_t align_down(uintptr_t value, size_t alignment) { return value & ~(alignment - 1); }
+// A zero-size object still takes a byte, so that it lies inside its
+// memory and never at the start of someone else's, and a live one is
+// never taken for a freed one.
+constexpr size_t bytes_of(size_t size) { return size == 0 ? 1 : size; }
 
 // ---- The sanitizer's view of the heap. ----------------------------------
 
@@ -320,7 +324,7 @@ constinit small_heap heap{};
 // redzone, rounded up to 16 bytes and to its alignment.
 size_t class_of_request(size_t size, size_t alignment) {
     if (size > small_limit || alignment > small_limit) return 0;
-    const size_t rounded = align_up((size == 0 ? 1 : size) + redzone, alignment > granule ? alignment : granule);
+    const size_t rounded = align_up(bytes_of(size) + redzone, alignment > granule ? alignment : granule);
     return rounded <= small_limit ? rounded / granule : 0;
 }
 
@@ -343,6 +347,14 @@ bool grow_region() {
     }
 }
 
+// How long a write to the byte at `p` takes: a fault's time when its page
+// is fresh.
+std::chrono::steady_clock::duration timed_touch(char* p) {
+    const auto before = std::chrono::steady_clock::now();
+    *static_cast<volatile char*>(p) = 0;
+    return std::chrono::steady_clock::now() - before;
+}
+
 // Times the first touch of fresh spans, which their classes are about to
 // use: of small pages while the spans grow from half of huge_from, then of
 // each huge page asked for where one begins. A huge page pays when its
@@ -360,16 +372,12 @@ void fault_in(uintptr_t start) {
     if (!sampling && !huge) return;
     auto* const first = reinterpret_cast<char*>(start);
     if (huge) mark_huge(first);
-    const auto before = std::chrono::steady_clock::now();
-    *static_cast<volatile char*>(first) = 0;
-    const auto took = std::chrono::steady_clock::now() - before;
+    const auto took = timed_touch(first);
     if (huge) {
         const auto small_fault = f.small_total / static_cast<long long>(f.small_count);
         // A huge page came only if the rest of it is in place now: its last
         // small page then costs no fault. Otherwise none is to be had.
-        const auto last_before = std::chrono::steady_clock::now();
-        *static_cast<volatile char*>(first + huge_page - system_page) = 0;
-        if ((std::chrono::steady_clock::now() - last_before) * 4 > small_fault) {
+        if (timed_touch(first + huge_page - system_page) * 4 > small_fault) {
             f.huge_saved = -small_fault;
             return;
         }
@@ -408,8 +416,7 @@ void* allocate_small(size_t size, size_t size_class) {
         p = reinterpret_cast<void*>(c.next);
         c.next += object;
     }
-    // At least one byte, so that a live object is never taken for a freed one.
-    const size_t usable = size == 0 ? 1 : size;
+    const size_t usable = bytes_of(size);
     unpoison(p, usable);
     poison(static_cast<char*>(p) + usable, object - usable);
     return p;
@@ -442,10 +449,6 @@ struct outside_header {
 static_assert(sizeof(outside_header) % alignof(std::max_align_t) == 0);
 
 constexpr uintptr_t mapped_mark = 1;
-
-// A zero-size object still takes a byte, so that it lies inside its
-// memory and never at the start of someone else's.
-size_t bytes_of(size_t size) { return size == 0 ? 1 : size; }
 
 size_t mapping_length(const char* base, const char* object, size_t size) {
     return align_up(static_cast<size_t>(object - base) + bytes_of(size), system_page);
