@@ -227,10 +227,6 @@ TEST(HeapDeathTest, AFreeOfTheWrongSizeOrTwiceStopsWithAMessage) {
 // that faults in the checker's memory are reported as under malloc.
 TEST(HeapDeathTest, AddressSanitizerSeesFreedObjectsAndOverflows) {
     if (!address_sanitizer) GTEST_SKIP() << "needs AddressSanitizer";
-    // Sizes the compiler cannot see, so that it does not warn of the faults.
-    // 32 bytes fill their class but for the redzone.
-    volatile std::size_t small = 32, middle = 2000, large = 300'000;
-    volatile std::ptrdiff_t before = -1;
     EXPECT_DEATH(
         {
             volatile char* volatile p = static_cast<char*>(::operator new(24));
@@ -238,37 +234,32 @@ TEST(HeapDeathTest, AddressSanitizerSeesFreedObjectsAndOverflows) {
             (void)p[3];
         },
         "AddressSanitizer");
-    EXPECT_DEATH(
-        {
-            auto* const p = static_cast<volatile char*>(::operator new(small));
-            p[small] = 1;
-        },
-        "AddressSanitizer");
-    EXPECT_DEATH(
-        {
-            auto* const p = static_cast<volatile char*>(::operator new(large));
-            p[large] = 1;
-        },
-        "AddressSanitizer");
-    // Below the object, its header; above an aligned one, its padding.
-    EXPECT_DEATH(
-        {
-            auto* const p = static_cast<volatile char*>(::operator new(middle));
-            p[before] = 1;
-        },
-        "AddressSanitizer");
-    EXPECT_DEATH(
-        {
-            auto* const p = static_cast<volatile char*>(::operator new(large));
-            p[before] = 1;
-        },
-        "AddressSanitizer");
-    EXPECT_DEATH(
-        {
-            auto* const p = static_cast<volatile char*>(::operator new(middle, std::align_val_t{64}));
-            p[middle] = 1;
-        },
-        "AddressSanitizer");
+    // A write just outside a fresh object: past its end (32 bytes fill
+    // their class but for the redzone), below it into its header, past an
+    // aligned one into its padding.
+    struct stray_write {
+        const char* name;
+        std::size_t size, alignment;
+        std::ptrdiff_t at;
+    };
+    const stray_write writes[] = {
+        {"past a small object", 32, __STDCPP_DEFAULT_NEW_ALIGNMENT__, 32},
+        {"past a large object", 300'000, __STDCPP_DEFAULT_NEW_ALIGNMENT__, 300'000},
+        {"below a middle object", 2000, __STDCPP_DEFAULT_NEW_ALIGNMENT__, -1},
+        {"below a large object", 300'000, __STDCPP_DEFAULT_NEW_ALIGNMENT__, -1},
+        {"past an aligned middle object", 2000, 64, 2000},
+    };
+    for (const stray_write& w : writes) {
+        SCOPED_TRACE(w.name);
+        // Where the compiler cannot see it, so that it does not warn of the fault.
+        volatile std::ptrdiff_t at = w.at;
+        EXPECT_DEATH(
+            {
+                auto* const p = static_cast<volatile char*>(::operator new(w.size, std::align_val_t{w.alignment}));
+                p[at] = 1;
+            },
+            "AddressSanitizer");
+    }
 }
 
 int handler_calls = 0;
