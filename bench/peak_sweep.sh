@@ -33,10 +33,7 @@ memory_runs=${MEMORY_RUNS:-7}
 limit=${LIMIT:-1.02}
 [[ $memory_runs =~ ^[1-9][0-9]*$ ]] || { echo "bench/peak_sweep.sh: MEMORY_RUNS must be 1 or more" >&2; exit 2; }
 [[ $limit =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "bench/peak_sweep.sh: LIMIT must be a number" >&2; exit 2; }
-out=bench/out
-build=build-bench
-malloc_build=build-bench-malloc
-jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+source bench/common.sh
 mkdir -p "$out"
 
 [[ -x /usr/bin/time ]] || { echo "bench/peak_sweep.sh needs /usr/bin/time (package time)" >&2; exit 1; }
@@ -44,12 +41,7 @@ mkdir -p "$out"
 word_list=/usr/share/dict/american-english-huge
 [[ -r $word_list ]] || { echo "bench/peak_sweep.sh needs $word_list (package wamerican-huge)" >&2; exit 1; }
 
-# The builds of bench/run.sh.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target glossarin reference_vector_checker make_corpus >/dev/null
-cmake -S . -B "$malloc_build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF -DGLOSSARIN_BENCH=OFF \
-    -DGLOSSARIN_OWN_HEAP=OFF >/dev/null
-cmake --build "$malloc_build" -j "$jobs" --target glossarin >/dev/null
+build_programs reference_vector_checker make_corpus
 
 programs=(glossarin glossarin_malloc textbook)
 command_for() {
@@ -76,8 +68,7 @@ echo a > "$one_word"
 # largest size needs; each prose case is a prefix of the copies. The prose
 # ends with a newline, so that no word runs across two copies.
 prose=$out/sweep-prose.txt
-find /usr/share/games/fortunes -type f ! -name '*.dat' ! -name '*.u8' | LC_ALL=C sort | xargs cat > "$prose"
-find /usr/share/common-licenses -type f | LC_ALL=C sort | xargs cat >> "$prose"
+write_prose "$prose"
 largest=${sizes[${#sizes[@]} - 1]}
 prose_copies=$out/sweep-prose-copies.txt
 if [[ ! -s $prose_copies ]] || (($(stat -c %s "$prose_copies") < largest)); then

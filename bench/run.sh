@@ -86,10 +86,7 @@ for p in "${all_programs[@]}"; do
 done
 [[ ${programs[0]:-} == glossarin ]] ||
     { echo "bench/run.sh: PROGRAMS must include glossarin, the ratios' numerator" >&2; exit 2; }
-out=bench/out
-build=build-bench
-malloc_build=build-bench-malloc
-jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+source bench/common.sh
 mkdir -p "$out"
 
 need=()
@@ -110,12 +107,7 @@ for tool in /usr/bin/time hyperfine; do
     command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (packages time, hyperfine)" >&2; exit 1; }
 done
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target glossarin reference_checker reference_vector_checker make_corpus \
-    fragment_memory >/dev/null
-cmake -S . -B "$malloc_build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF -DGLOSSARIN_BENCH=OFF \
-    -DGLOSSARIN_OWN_HEAP=OFF >/dev/null
-cmake --build "$malloc_build" -j "$jobs" --target glossarin >/dev/null
+build_programs reference_checker reference_vector_checker make_corpus fragment_memory
 
 word_list=/usr/share/dict/american-english-huge
 if [[ ! -r $word_list ]]; then
@@ -149,9 +141,7 @@ make_text() {
     case $1 in
         prose)
             [[ -d /usr/share/games/fortunes ]] || { echo "the prose case needs the package fortunes" >&2; exit 1; }
-            # Each fortune file once (not its .u8 copy or its index), then the licences.
-            find /usr/share/games/fortunes -type f ! -name '*.dat' ! -name '*.u8' | LC_ALL=C sort | xargs cat > "$2"
-            find /usr/share/common-licenses -type f | LC_ALL=C sort | xargs cat >> "$2"
+            write_prose "$2"
             ;;
         small | huge-dictionary)
             make_text prose "$2.prose"
