@@ -43,8 +43,8 @@ std::string shape(const Tree& t) {
 // written. Returns "" or what is wrong with the text.
 //
 // The tree's root and size are its own, so `t` gets as many elements as
-// the text names by insertion first; then those nodes are relinked, their
-// keys rewritten and their colours set. The node that insertion made the
+// the text names by insertion first (and one more, erased); then those
+// nodes are relinked, their keys rewritten and their colours set. The node that insertion made the
 // root becomes the text's root, so the tree's fields stay true.
 template <class Tree>
 std::string build(Tree& t, const std::string& text) {
@@ -60,6 +60,10 @@ std::string build(Tree& t, const std::string& text) {
         if (token[0] != 'B' && token[0] != 'R') return "a node that is neither B nor R: " + token;
         nodes.push_back(t.insert(typename Tree::value_type()).node());
     }
+    // One node more, erased at once: an erasure makes the tree forget what
+    // its insertions taught it about where its nodes lie, which the
+    // relinking below makes untrue. The node waits in `pending`.
+    t.erase(t.insert(typename Tree::value_type()));
     if (!nodes.empty()) std::swap(nodes.front(), *std::find(nodes.begin(), nodes.end(), t.root_node()));
 
     // The places still to fill, the next one last: a child side of a node

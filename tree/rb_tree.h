@@ -22,6 +22,12 @@
  * After insertions alone the tree also obeys the red-black rules (see
  * rb_rebalance.h), so its height stays within 2*log2(n+1).
  *
+ * A new key goes right after the last key not greater than it. That place
+ * is fixed by its two neighbours in order, so the tree finds it without a
+ * descent from the root when it lies next to the key inserted last or
+ * beyond either end (a text in order or in reverse order, a word repeated),
+ * and links the node exactly where the descent would have.
+ *
  * Erasure works by merging: a node with two children is replaced by its
  * right subtree, and its left subtree is hung below its successor. No
  * surviving node changes its key, so an iterator at a surviving element
@@ -130,6 +136,7 @@ public:
         assert(z != nil && "erasing end()");
         iterator next(z->successor());
         pending.push_back(z);  // first: if it cannot grow, nothing has changed
+        forget_shortcuts();
         --count;
         unlink(z);
         return next;
@@ -175,28 +182,99 @@ public:
     node_type* root_node() const { return root; }
 
 private:
-    // Links `z` as a leaf where an in-order walk puts it: right of its equals.
+    // The place of a new element between two neighbours in order: the last
+    // element not greater than it and the first greater one, nil for none.
+    // The descent from the root ends in the one empty child link between
+    // them, whichever way the neighbours were found.
+    struct gap {
+        node_type* before;
+        node_type* after;
+    };
+
+    // Links `z` as a leaf where the descent from the root puts it: right
+    // after the last element not greater than it, so right of its equals.
     void tree_insert(node_type* z) {
         ++count;
         if (empty()) {
             z->parent = nil;
             root = z;
+            remember(z, gap{nil, nil});
             return;
         }
-        node_type* n = root;
-        for (;;) {
+        gap g;
+        if (!gap_from_shortcuts(z->key, g)) g = descend(z->key);
+        // Of two neighbours in order, either `before` has no right child,
+        // or `after` is the leftmost node of that right subtree and has no
+        // left child; with no `before`, `after` is the smallest element.
+        if (g.before != nil && g.before->right == nil) {
+            g.before->right = z;
+            z->parent = g.before;
+        } else {
+            assert(g.after != nil && g.after->left == nil);
+            g.after->left = z;
+            z->parent = g.after;
+        }
+        remember(z, g);
+    }
+
+    // The neighbours of `key`'s place, by the descent from the root.
+    gap descend(const T& key) const {
+        gap g{nil, nil};
+        for (node_type* n = root; n != nil;) {
             // Whichever child the comparison picks is on its way meanwhile.
             rb_tree_detail::prefetch(n->left);
             rb_tree_detail::prefetch(n->right);
-            node_type*& next = Compare()(z->key, n->key) ? n->left : n->right;
-            if (next == nil) {
-                next = z;
-                z->parent = n;
-                return;
+            if (Compare()(key, n->key)) {
+                g.after = n;
+                n = n->left;
+            } else {
+                g.before = n;
+                n = n->right;
             }
-            n = next;
         }
+        return g;
     }
+
+    // Finds `key`'s place without a descent when it lies next to the last
+    // insertion or beyond either end, as it does for a text in order, in
+    // reverse order or repeating its last word; false when it does not.
+    // At most three comparisons, on nodes that are in cache.
+    bool gap_from_shortcuts(const T& key, gap& g) const {
+        if (last_inserted != nullptr) {
+            if (Compare()(key, last_inserted->key)) {
+                if (before_last == nil || !Compare()(key, before_last->key)) {
+                    g = gap{before_last, last_inserted};
+                    return true;
+                }
+            } else if (after_last == nil || Compare()(key, after_last->key)) {
+                g = gap{last_inserted, after_last};
+                return true;
+            }
+        }
+        if (rightmost != nullptr && !Compare()(key, rightmost->key)) {
+            g = gap{rightmost, nil};
+            return true;
+        }
+        if (leftmost != nullptr && Compare()(key, leftmost->key)) {
+            g = gap{nil, leftmost};
+            return true;
+        }
+        return false;
+    }
+
+    // Records the node just linked between the neighbours `g`: no other
+    // insertion comes between them before the next call.
+    void remember(node_type* z, gap g) {
+        last_inserted = z;
+        before_last = g.before;
+        after_last = g.after;
+        if (g.before == nil) leftmost = z;
+        if (g.after == nil) rightmost = z;
+    }
+
+    // Erasure moves nodes and frees them: the shortcuts start afresh, and
+    // each end is known again once an insertion lands beyond it.
+    void forget_shortcuts() { last_inserted = leftmost = rightmost = nullptr; }
 
     // Places `z` and restores the red-black rules.
     void insert_fixup(node_type* z) {
@@ -269,11 +347,23 @@ private:
         }
         root = nil;
         count = 0;
+        forget_shortcuts();
     }
 
     node_type* root = nil;
     size_type count = 0;
     std::vector<node_type*> pending;
+
+    // The insertion shortcuts' state (gap_from_shortcuts): the node inserted
+    // last and its neighbours in order when it was linked, and the smallest
+    // and largest elements. nullptr where not known; they name linked nodes
+    // only, and hold for the tree's in-order sequence as long as it stays
+    // sorted, as every caller must keep it.
+    node_type* last_inserted = nullptr;
+    node_type* before_last = nil;
+    node_type* after_last = nil;
+    node_type* leftmost = nullptr;
+    node_type* rightmost = nullptr;
 };
 
 #endif
