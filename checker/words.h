@@ -6,7 +6,9 @@
 #define GLOSSARIN_CHECKER_WORDS_H
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
@@ -14,31 +16,49 @@
 #include "rb_tree.h"
 
 // The standard string less-than (bytes compared as unsigned values, a
-// proper prefix before any longer word). The word tree compares short words
-// tens of millions of times, and a library call per comparison costs more
-// than the comparison itself, so the first bytes, where words nearly always
-// differ, are compared inline; a longer shared start, as between copies of
-// one long word, goes to memcmp, which compares many bytes at a time.
+// proper prefix before any longer word). The word tree compares words tens
+// of millions of times, and a library call per comparison costs more than
+// the comparison itself, so the shared start is skipped eight bytes at a
+// time inline, as words that share a long start (URLs, paths, numbers of
+// one width) need; only the bytes of a long shared start beyond the first
+// `inline_bytes` go to memcmp, which compares many bytes at a time.
 struct word_less {
     bool operator()(const std::string& a, const std::string& b) const {
-        // As long as a word std::string keeps in itself: nearly every word
-        // of a text. Chosen on a 15-core AMD EPYC virtual machine, checked
-        // with `bash bench/run.sh small 10 perturb` and 50,000 copies of one
-        // 1000-byte word (a fifth of the time of the byte loop); re-tune
-        // there.
-        constexpr std::size_t inline_bytes = 16;
+        // Chosen with `bash bench/run.sh shapes small 10 perturb` against a
+        // byte loop and against memcmp alone; re-tune there.
+        static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+        constexpr std::size_t inline_bytes = 64;
         const std::size_t common = std::min(a.size(), b.size());
-        const std::size_t first = std::min(common, inline_bytes);
-        for (std::size_t i = 0; i < first; ++i) {
+        const std::size_t inline_end = std::min(common, inline_bytes);
+        std::size_t i = 0;
+        for (; i + 8 <= inline_end; i += 8) {
+            const std::uint64_t x = load_8(a.data() + i), y = load_8(b.data() + i);
+            if (x != y) {
+                // The first differing byte decides; in memory order it is
+                // the lowest one on a little-endian machine.
+                const int bit = std::endian::native == std::endian::little ? std::countr_zero(x ^ y)
+                                                                           : std::countl_zero(x ^ y);
+                i += static_cast<std::size_t>(bit / 8);
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+            }
+        }
+        for (; i < inline_end; ++i) {
             const auto x = static_cast<unsigned char>(a[i]);
             const auto y = static_cast<unsigned char>(b[i]);
             if (x != y) return x < y;
         }
-        if (common > first) {
-            const int order = std::memcmp(a.data() + first, b.data() + first, common - first);
+        if (common > inline_end) {
+            const int order = std::memcmp(a.data() + inline_end, b.data() + inline_end, common - inline_end);
             if (order != 0) return order < 0;
         }
         return a.size() < b.size();
+    }
+
+private:
+    static std::uint64_t load_8(const char* bytes) {
+        std::uint64_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
     }
 };
 

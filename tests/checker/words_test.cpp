@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "words.h"
 
@@ -47,6 +48,25 @@ TEST(WordLess, OrdersLikeTheStandardStringLessThan) {
                                    "abcdefghijklmnopqrstuvwxy\xe9", std::string(40, 'x'), std::string(41, 'x')};
     for (const auto& a : samples)
         for (const auto& b : samples) EXPECT_EQ(word_less{}(a, b), a < b) << '"' << a << "\" vs \"" << b << '"';
+}
+
+TEST(WordLess, FindsTheFirstDifferenceAtEveryPlaceOfAnEightByteStep) {
+    // Words of one byte each, differing in a single place: first and last
+    // byte of a step, around the end of the bytes compared inline, with
+    // bytes on both sides of 128, and words that end at those places.
+    std::vector<std::string> samples;
+    for (std::size_t length : {7, 8, 9, 15, 16, 17, 63, 64, 65, 72, 130})
+        for (std::size_t at : {0, 1, 7, 8, 9, 15, 16, 31, 56, 63, 64, 65, 71, 129}) {
+            if (at >= length) continue;
+            for (char c : {'a', 'z', '\x7f', '\x80', '\xff'}) {
+                std::string word(length, 'm');
+                word[at] = c;
+                samples.push_back(word);
+            }
+            samples.emplace_back(at, 'm');
+        }
+    for (const auto& a : samples)
+        for (const auto& b : samples) ASSERT_EQ(word_less{}(a, b), a < b) << '"' << a << "\" vs \"" << b << '"';
 }
 
 TEST(InDictionary, AnswersExactFoldedEqualityOnly) {
