@@ -14,9 +14,18 @@
 #   huge-after-a     "a " (one word and a space), then one word of 100 MB;
 #   huge-after-4096  4096 one-byte words, then one word of 100 MB;
 #   huge-dictionary  the small text against the dictionary plus one word of
-#                    100 MB.
-# Default: every case, in the order above, with N = 1 10 100. The dictionary
-# is american-english-huge.
+#                    100 MB;
+#   SHAPE-1m         a make_shape text of 10^6 words of one shape, SHAPE one
+#                    of sorted, reverse-sorted, one-word, two-words,
+#                    hundreds-in-turn, thousands-in-turn, urls, paths,
+#                    long-words, numbers, mixed-case, log-lines, prose (the
+#                    words of the prose text over and over), zipf and
+#                    shuffled (see bench/make_shape.cpp);
+#   SHAPE-10k        the same of 10^4 words;
+#   shapes           all thirty: each shape's 10k case, then its 1m case, in
+#                    the order above.
+# Default: every case but the shapes, in the order above, with N = 1 10 100.
+# The dictionary is american-english-huge.
 #
 # Programs: build-bench/glossarin; build-bench-malloc/glossarin
 # (glossarin_malloc: the checker built with GLOSSARIN_OWN_HEAP=OFF, on the C
@@ -59,10 +68,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cases=("$@")
+shapes=(sorted reverse-sorted one-word two-words hundreds-in-turn thousands-in-turn urls paths long-words numbers
+        mixed-case log-lines prose zipf shuffled)
+shape_pattern="($(IFS='|'; echo "${shapes[*]}"))-(10k|1m)"
+cases=()
+for case in "$@"; do
+    if [[ $case == shapes ]]; then
+        for shape in "${shapes[@]}"; do cases+=("$shape-10k" "$shape-1m"); done
+    else
+        cases+=("$case")
+    fi
+done
 ((${#cases[@]})) || cases=(small prose 1 10 100 perturb huge huge-after-a huge-after-4096 huge-dictionary)
 for case in "${cases[@]}"; do
-    [[ $case =~ ^([0-9]+|small|prose|perturb|huge|huge-after-a|huge-after-4096|huge-dictionary)$ ]] ||
+    [[ $case =~ ^([0-9]+|small|prose|perturb|huge|huge-after-a|huge-after-4096|huge-dictionary)$ ||
+       $case =~ ^$shape_pattern$ ]] ||
         { echo "bench/run.sh: unknown case $case" >&2; exit 2; }
 done
 runs=${RUNS:-5}
@@ -107,7 +127,7 @@ for tool in /usr/bin/time hyperfine; do
     command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (packages time, hyperfine)" >&2; exit 1; }
 done
 
-build_programs reference_checker reference_vector_checker make_corpus fragment_memory
+build_programs reference_checker reference_vector_checker make_corpus make_shape fragment_memory
 
 word_list=/usr/share/dict/american-english-huge
 if [[ ! -r $word_list ]]; then
@@ -136,6 +156,17 @@ huge_word() {
 # 4096 one-byte words, a to z over and over, and a newline.
 short_words() { awk 'BEGIN {for (i = 0; i < 4096; i++) printf "%c ", 97 + i % 26; print ""}'; }
 
+# The prose text that the prose shape repeats, made once.
+prose_source=$out/prose-source.txt
+
+# Writes the make_shape text of case $1, SHAPE-10k or SHAPE-1m, to $2.
+make_shape_text() {
+    local shape=${1%-*} words=1000000
+    if [[ $1 == *-10k ]]; then words=10000; fi
+    if [[ $shape == prose && ! -s $prose_source ]]; then make_text prose "$prose_source"; fi
+    "$build/bench/make_shape" "$shape" "$words" "$word_list" "$prose_source" > "$2"
+}
+
 # Writes the text of case $1 to $2.
 make_text() {
     case $1 in
@@ -143,6 +174,7 @@ make_text() {
             [[ -d /usr/share/games/fortunes ]] || { echo "the prose case needs the package fortunes" >&2; exit 1; }
             write_prose "$2"
             ;;
+        *-10k | *-1m) make_shape_text "$1" "$2" ;;
         small | huge-dictionary)
             make_text prose "$2.prose"
             head -c 10000 "$2.prose" > "$2"

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "copy_with_lookahead.h"
 #include "descent_model.h"
 #include "input.h"
+#include "text_shapes.h"
 #include "tree_checks.h"
 #include "tree_shape.h"
 #include "words.h"
@@ -71,6 +76,45 @@ std::vector<std::string> wandering_words(unsigned seed, std::size_t count, int v
     return words;
 }
 
+// The words of a text of `shape`, from a word list of pseudo-words and the
+// README as prose, read as the checker reads them, folded.
+std::vector<std::string> shape_words(const std::string& shape, std::size_t count, const std::string& word_list) {
+    std::FILE* text = std::tmpfile();
+    EXPECT_NE(text, nullptr);
+    if (text == nullptr) return {};
+    EXPECT_TRUE(text_shapes::write(shape, count, word_list.c_str(), GLOSSARIN_SOURCE_DIR "/README.md", text));
+    std::rewind(text);
+    std::string content;
+    char buffer[1 << 12];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, text)) > 0;) content.append(buffer, n);
+    std::fclose(text);
+    std::istringstream in(content);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(lower_word{}(w));
+    EXPECT_EQ(words.size(), count) << shape;
+    return words;
+}
+
+TEST(InsertPlace, EveryTextShapeBuildsTheDescentsTree) {
+    // Pseudo-words in no order, some in capitals, as a word list is.
+    const std::string word_list = testing::TempDir() + "insert_place_words.txt";
+    {
+        std::ofstream list(word_list);
+        std::mt19937 rng(5);
+        for (int i = 0; i < 4000; ++i) {
+            std::string w;
+            for (int letters = 2 + static_cast<int>(rng() % 9); letters > 0; --letters)
+                w += static_cast<char>((rng() % 7 == 0 ? 'A' : 'a') + rng() % 26);
+            list << w << '\n';
+        }
+    }
+    for (const auto& shape : text_shapes::shapes) {
+        SCOPED_TRACE(shape.name);
+        expect_descent_tree(shape_words(std::string(shape.name), 20000, word_list));
+    }
+    std::remove(word_list.c_str());
+}
+
 TEST(InsertPlace, RandomSequencesWithManyEqualWordsBuildTheDescentsTree) {
     for (unsigned seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
@@ -80,6 +124,34 @@ TEST(InsertPlace, RandomSequencesWithManyEqualWordsBuildTheDescentsTree) {
     std::vector<std::string> few;
     for (int i = 0; i < 20000; ++i) few.push_back(std::string(1, static_cast<char>('a' + rng() % 3)));
     expect_descent_tree(few);
+}
+
+TEST(InsertPlace, AnIteratorFromInsertStepsToTheNextElementAfterLaterChangesToo) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        word_tree t;
+        std::multiset<std::string> model;
+        std::vector<word_tree::iterator> inserted;
+        for (const auto& w : wandering_words(seed, 2000, 50)) {
+            inserted.push_back(t.insert(w));
+            model.insert(w);
+            // At once, as the insert iterator steps: the first greater word.
+            auto next = std::next(inserted.back());
+            const auto greater = model.upper_bound(w);
+            ASSERT_EQ(next == t.end(), greater == model.end());
+            if (greater != model.end()) {
+                ASSERT_EQ(*next, *greater);
+            }
+        }
+        // Later, after other insertions, and after an erasure.
+        for (auto it : inserted) ASSERT_EQ(std::next(it).node(), it.node()->successor());
+        const auto* erased = t.begin().node();
+        t.erase(t.begin());
+        for (auto it : inserted) {
+            if (it.node() == erased) continue;
+            ASSERT_EQ(std::next(it).node(), it.node()->successor());
+        }
+    }
 }
 
 }  // namespace
