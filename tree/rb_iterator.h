@@ -1,7 +1,10 @@
 // The forward iterator of rb_tree, known to users as rb_tree<T, C>::iterator
 // (this class's own name is a detail).
 //
-// It holds one node; past-the-end holds nil. Dereferencing gives the stored
+// It holds one node; past-the-end holds nil. One returned by insert also
+// knows where the tree's last insertion went (see last_insertion), so that
+// the increment the standard insert iterator makes after every insertion
+// does not have to climb to find the new node's successor. Dereferencing gives the stored
 // key itself, so the standard algorithms (unique, remove_if, copy) can
 // overwrite elements in place without relinking any node. Keeping the
 // in-order sequence sorted while doing so is the writer's responsibility.
@@ -15,6 +18,18 @@
 #include "rb_node.h"
 
 namespace rb_tree_detail {
+
+// The node that a tree linked last and its neighbours in order when it was
+// linked, kept by the tree until its next insertion or erasure, which are
+// the only ways they can change; `node` is nullptr while none is known. A
+// key inserted in order lands at the tree's right end, whose successor a
+// climb finds only at the root.
+template <class T>
+struct last_insertion {
+    rb_node<T>* node = nullptr;
+    rb_node<T>* before = rb_node<T>::nil;
+    rb_node<T>* after = rb_node<T>::nil;
+};
 
 template <class T>
 class tree_iterator {
@@ -32,6 +47,9 @@ public:
     // At `node`; nil gives past-the-end.
     explicit tree_iterator(node_type* node) : node_(node) {}
 
+    // At `node`, with what the tree knows of its last insertion.
+    tree_iterator(node_type* node, const last_insertion<T>* last) : node_(node), last_(last) {}
+
     // The node this iterator stands at (nil for past-the-end).
     node_type* node() const { return node_; }
 
@@ -47,7 +65,7 @@ public:
     // sentinel's parent link may name a node that is no longer in any tree.
     tree_iterator& operator++() {
         assert(node_ != node_type::nil && "incrementing end()");
-        node_ = node_->successor();
+        node_ = (last_ != nullptr && last_->node == node_) ? last_->after : node_->successor();
         return *this;
     }
 
@@ -61,6 +79,7 @@ public:
 
 private:
     node_type* node_;
+    const last_insertion<T>* last_ = nullptr;
 };
 
 }  // namespace rb_tree_detail

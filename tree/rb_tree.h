@@ -126,7 +126,7 @@ public:
     virtual iterator insert(T value) {
         node_type* z = new node_type(std::move(value), nil, node_type::RED);
         insert_fixup(z);
-        return iterator(z);
+        return iterator(z, &last);
     }
 
     // Removes the element at `pos` (not end()) and returns an iterator at the
@@ -240,14 +240,14 @@ private:
     // reverse order or repeating its last word; false when it does not.
     // At most three comparisons, on nodes that are in cache.
     bool gap_from_shortcuts(const T& key, gap& g) const {
-        if (last_inserted != nullptr) {
-            if (Compare()(key, last_inserted->key)) {
-                if (before_last == nil || !Compare()(key, before_last->key)) {
-                    g = gap{before_last, last_inserted};
+        if (last.node != nullptr) {
+            if (Compare()(key, last.node->key)) {
+                if (last.before == nil || !Compare()(key, last.before->key)) {
+                    g = gap{last.before, last.node};
                     return true;
                 }
-            } else if (after_last == nil || Compare()(key, after_last->key)) {
-                g = gap{last_inserted, after_last};
+            } else if (last.after == nil || Compare()(key, last.after->key)) {
+                g = gap{last.node, last.after};
                 return true;
             }
         }
@@ -265,16 +265,17 @@ private:
     // Records the node just linked between the neighbours `g`: no other
     // insertion comes between them before the next call.
     void remember(node_type* z, gap g) {
-        last_inserted = z;
-        before_last = g.before;
-        after_last = g.after;
+        last = rb_tree_detail::last_insertion<T>{z, g.before, g.after};
         if (g.before == nil) leftmost = z;
         if (g.after == nil) rightmost = z;
     }
 
     // Erasure moves nodes and frees them: the shortcuts start afresh, and
     // each end is known again once an insertion lands beyond it.
-    void forget_shortcuts() { last_inserted = leftmost = rightmost = nullptr; }
+    void forget_shortcuts() {
+        last = rb_tree_detail::last_insertion<T>{};
+        leftmost = rightmost = nullptr;
+    }
 
     // Places `z` and restores the red-black rules.
     void insert_fixup(node_type* z) {
@@ -355,13 +356,12 @@ private:
     std::vector<node_type*> pending;
 
     // The insertion shortcuts' state (gap_from_shortcuts): the node inserted
-    // last and its neighbours in order when it was linked, and the smallest
-    // and largest elements. nullptr where not known; they name linked nodes
-    // only, and hold for the tree's in-order sequence as long as it stays
-    // sorted, as every caller must keep it.
-    node_type* last_inserted = nullptr;
-    node_type* before_last = nil;
-    node_type* after_last = nil;
+    // last with its neighbours in order when it was linked, which iterators
+    // returned by insert read too, and the smallest and largest elements.
+    // nullptr where not known; they name linked nodes only, and hold for the
+    // tree's in-order sequence as long as it stays sorted, as every caller
+    // must keep it.
+    rb_tree_detail::last_insertion<T> last;
     node_type* leftmost = nullptr;
     node_type* rightmost = nullptr;
 };
