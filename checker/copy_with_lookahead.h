@@ -22,13 +22,24 @@
 // The walks only read the tree, so the tree built is the one a plain copy
 // builds. A walk may stand on a node that a rotation has moved since; it
 // then warms a path slightly off the mark, which costs only the fetch.
-// While the tree is small enough to stay in cache the walks would only cost
-// time, so they start once it holds `min_size` elements.
+//
+// The walks cost a comparison per walk and insertion, and pay only where
+// descents wait on memory. While the tree is small enough to stay in cache
+// they never do, so they start once it holds `min_size` elements. From
+// there it depends on the text: where the words come in order, or a few
+// words over and over, the insertions find their places by the tree's
+// shortcuts or along paths that are in cache anyway, and the walks would
+// double the run. So the copy times itself: two stretches of
+// `lookahead_trial_length` insertions, one with the walks and one without,
+// then `lookahead_verdict_trials` stretches the way that was faster, and
+// again, with the order of the trial's two stretches turned each time.
 // (Measurements: bench/README.md.)
 #ifndef GLOSSARIN_CHECKER_COPY_WITH_LOOKAHEAD_H
 #define GLOSSARIN_CHECKER_COPY_WITH_LOOKAHEAD_H
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -107,19 +118,50 @@ inline constexpr std::uint64_t lookahead_min_size = 1 << 18;
 // to 10.9 s); re-tune there, and on the 10 MB text, on another machine.
 inline constexpr std::size_t lookahead_walks = 32;
 
+// The length of a trial stretch: long enough that the walks have warmed
+// the paths they lead and that neither the clock's cost nor a passing
+// interruption decides, short enough that the slower way costs little. And
+// how many stretches follow each trial the faster way: the more, the less
+// the slower stretch of each trial costs, the fewer, the sooner a text that
+// changes its shape is followed. Chosen with `bash bench/run.sh shapes 10
+// 100`, and checked against the walks always on with `build-bench/bench/
+// tree_shape` on the 100 MB text; re-tune there.
+inline constexpr std::size_t lookahead_trial_length = 1 << 12;
+inline constexpr std::size_t lookahead_verdict_trials = 32;
+
 // Assigns *first .. *(last - 1), in order, through `out`, an insert iterator
 // into `tree`, and returns `out` advanced; `tree` ends up as std::copy would
 // leave it. The elements must stay alive and unchanged during the call.
 template <std::size_t parallel_walks = lookahead_walks, class RandomIt, class T, class Compare, class OutputIt>
 OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>& tree, OutputIt out,
                              std::uint64_t min_size = lookahead_min_size) {
+    using clock = std::chrono::steady_clock;
     lookahead_detail::descents<T, Compare, parallel_walks> ahead(tree);
     const auto count = static_cast<std::size_t>(last - first);
-    for (std::size_t i = 0; i < count; ++i) {
-        // Written as a difference, i < count, so that it cannot overflow
-        // whatever parallel_walks is; the index it guards is below count.
-        if (parallel_walks < count - i && tree.size() >= min_size) ahead.start(first[i + parallel_walks]);
-        *out++ = first[i];
+    std::size_t i = 0;
+    // Inserts up to `length` more elements, with the walks or without, and
+    // returns how many.
+    auto insert_stretch = [&](std::size_t length, bool walking) {
+        const std::size_t stretch = std::min(length, count - i);
+        for (const std::size_t end = i + stretch; i < end; ++i) {
+            // Written as a difference, i < count, so that it cannot overflow
+            // whatever parallel_walks is; the index it guards is below count.
+            if (walking && parallel_walks < count - i) ahead.start(first[i + parallel_walks]);
+            *out++ = first[i];
+        }
+        return stretch;
+    };
+    while (i < count && tree.size() < min_size) insert_stretch(1, false);
+    for (bool walks_first = true; i < count; walks_first = !walks_first) {
+        const auto started = clock::now();
+        const std::size_t first_length = insert_stretch(lookahead_trial_length, walks_first);
+        const auto halfway = clock::now();
+        const std::size_t second_length = insert_stretch(lookahead_trial_length, !walks_first);
+        const auto ended = clock::now();
+        // Time per insertion, compared without dividing: the last stretch
+        // may be short.
+        const bool first_faster = (halfway - started) * second_length <= (ended - halfway) * first_length;
+        insert_stretch(lookahead_trial_length * lookahead_verdict_trials, first_faster == walks_first);
     }
     return out;
 }
