@@ -24,9 +24,11 @@
  *
  * A new key goes right after the last key not greater than it. That place
  * is fixed by its two neighbours in order, so the tree finds it without a
- * descent from the root when it lies next to the key inserted last or
- * beyond either end (a text in order or in reverse order, a word repeated),
- * and links the node exactly where the descent would have.
+ * descent from the root when it lies next to the key inserted last, beyond
+ * either end (a text in order or in reverse order, a word repeated), or
+ * right after the last copy of an equal key that a small table of recent
+ * insertions still names (a word that comes back), and links the node
+ * exactly where the descent would have.
  *
  * Erasure works by merging: a node with two children is replaced by its
  * right subtree, and its left subtree is hung below its successor. No
@@ -51,7 +53,8 @@
  * rules. Repeated merges can therefore deepen the tree up to a height in
  * the order of its size; every walk over it is a loop, never a recursion.
  *
- * Nodes are allocated one at a time with new. Trees of one element type
+ * Nodes are allocated one at a time with new; a large tree of a hashable
+ * element type also keeps that table, a vector of a fixed size. Trees of one element type
  * share the sentinel, whose parent link erasure writes: modify such trees
  * from one thread at a time only.
  */
@@ -60,6 +63,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -124,6 +128,10 @@ public:
     // Inserts `value` after any elements equal to it. Returns an iterator at
     // the new element. If allocation fails the tree is unchanged.
     virtual iterator insert(T value) {
+        if constexpr (hashable) {
+            // Before anything else, so that a failed allocation changes nothing.
+            if (recent.empty() && count >= recent_min_size) recent.assign(recent_slots, recent_entry{});
+        }
         node_type* z = new node_type(std::move(value), nil, node_type::RED);
         insert_fixup(z);
         return iterator(z, &last);
@@ -194,6 +202,10 @@ private:
     // Links `z` as a leaf where the descent from the root puts it: right
     // after the last element not greater than it, so right of its equals.
     void tree_insert(node_type* z) {
+        std::size_t hash = 0;
+        if constexpr (hashable) {
+            if (!recent.empty()) hash = std::hash<T>()(z->key);
+        }
         ++count;
         if (empty()) {
             z->parent = nil;
@@ -202,7 +214,7 @@ private:
             return;
         }
         gap g;
-        if (!gap_from_shortcuts(z->key, g)) g = descend(z->key);
+        if (!gap_from_shortcuts(z->key, g) && !gap_from_recent(z->key, hash, g)) g = descend(z->key);
         // Of two neighbours in order, either `before` has no right child,
         // or `after` is the leftmost node of that right subtree and has no
         // left child; with no `before`, `after` is the smallest element.
@@ -215,6 +227,7 @@ private:
             z->parent = g.after;
         }
         remember(z, g);
+        if (!recent.empty()) recent[hash & (recent.size() - 1)] = recent_entry{z, hash, erasures};
     }
 
     // The neighbours of `key`'s place, by the descent from the root.
@@ -262,6 +275,25 @@ private:
         return false;
     }
 
+    // Finds `key`'s place without a descent when the node last inserted
+    // into `key`'s slot holds a key equal to it and is the last such: then
+    // `key` goes right after it. So a word that comes back, as the frequent
+    // words of a text and the tokens of a generated file do, costs a climb
+    // to that node's successor instead of a descent. The whole hash is
+    // compared first, so that only a likely match loads the node. Exact
+    // whatever the table holds: only the nodes' keys decide.
+    bool gap_from_recent(const T& key, std::size_t hash, gap& g) const {
+        if (recent.empty()) return false;
+        const recent_entry& entry = recent[hash & (recent.size() - 1)];
+        if (entry.hash != hash || entry.erasures != erasures) return false;
+        node_type* p = entry.node;
+        if (Compare()(key, p->key) || Compare()(p->key, key)) return false;
+        node_type* next = p->successor();
+        if (next != nil && !Compare()(key, next->key)) return false;
+        g = gap{p, next};
+        return true;
+    }
+
     // Records the node just linked between the neighbours `g`: no other
     // insertion comes between them before the next call.
     void remember(node_type* z, gap g) {
@@ -275,6 +307,7 @@ private:
     void forget_shortcuts() {
         last = rb_tree_detail::last_insertion<T>{};
         leftmost = rightmost = nullptr;
+        ++erasures;
     }
 
     // Places `z` and restores the red-black rules.
@@ -364,6 +397,28 @@ private:
     rb_tree_detail::last_insertion<T> last;
     node_type* leftmost = nullptr;
     node_type* rightmost = nullptr;
+
+    // gap_from_recent's table: in the slot of its key's hash, the node
+    // inserted last there, that hash, and the count of erasures when it was
+    // linked, so that an erasure, which may free it, voids every entry at
+    // once. For element types that std::hash knows, once the tree holds
+    // `recent_min_size` elements: below that a descent stays in cache and
+    // costs no more than a hash. `recent_slots`, a power of two, is enough
+    // for the words a text repeats most and a generated file's tokens, and
+    // the table stays small beside the nodes of the tree that needs it.
+    // Chosen with `bash bench/run.sh shapes 10 100`; re-tune there.
+    struct recent_entry {
+        node_type* node = nullptr;
+        std::size_t hash = 0;
+        size_type erasures = ~size_type(0);
+    };
+    static constexpr bool hashable = requires(const T& t) {
+        { std::hash<T>()(t) } -> std::convertible_to<std::size_t>;
+    };
+    static constexpr size_type recent_min_size = 1 << 13;
+    static constexpr std::size_t recent_slots = 1 << 13;
+    std::vector<recent_entry> recent;
+    size_type erasures = 0;
 };
 
 #endif

@@ -4,6 +4,7 @@
 // for random sequences full of equal words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
@@ -120,6 +121,12 @@ TEST(InsertPlace, RandomSequencesWithManyEqualWordsBuildTheDescentsTree) {
         SCOPED_TRACE(seed);
         expect_descent_tree(wandering_words(seed, 3000, seed % 2 ? 8 : 300));
     }
+    // Large enough for the table of recent insertions, with words that come
+    // back after many others.
+    for (unsigned seed = 21; seed <= 23; ++seed) {
+        SCOPED_TRACE(seed);
+        expect_descent_tree(wandering_words(seed, 40000, seed == 22 ? 20000 : 500));
+    }
     std::mt19937 rng(99);
     std::vector<std::string> few;
     for (int i = 0; i < 20000; ++i) few.push_back(std::string(1, static_cast<char>('a' + rng() % 3)));
@@ -152,6 +159,50 @@ TEST(InsertPlace, AnIteratorFromInsertStepsToTheNextElementAfterLaterChangesToo)
             ASSERT_EQ(std::next(it).node(), it.node()->successor());
         }
     }
+}
+
+TEST(InsertPlace, KeysRewrittenInOrderStillPlaceEachNewWordAfterItsEquals) {
+    // Rewrites through iterators that keep the order, between insertions of
+    // words that come back: each new word must land after every element
+    // not greater than it, whatever the tree remembered of its nodes.
+    std::mt19937 rng(3);
+    word_tree t;
+    for (const auto& w : wandering_words(4, 20000, 400)) t.insert(w);
+    for (int round = 0; round < 300; ++round) {
+        // Folds a run of equal words into the word before it, or after it.
+        auto it = t.begin();
+        std::advance(it, static_cast<long>(rng() % (t.size() - 2)) + 1);
+        const std::string word = *it;
+        auto prev = t.begin();
+        while (std::next(prev) != it) ++prev;
+        const std::string into = rng() % 2 ? *prev : word;
+        for (auto run = it; run != t.end() && *run == word; ++run) *run = into;
+        const std::string added = wandering_words(round, 1, 400).front();
+        auto placed = t.insert(added);
+        auto next = std::next(placed);
+        ASSERT_TRUE(next == t.end() || added < *next) << round;
+        for (auto before = t.begin(); before != placed; ++before) ASSERT_FALSE(added < *before) << round;
+    }
+    EXPECT_EQ(tree_checks::check_structure(t), "");
+}
+
+TEST(InsertPlace, AfterAnErasureNewWordsStillGoAfterTheirEquals) {
+    // The checker's first pass frees the nodes of every repeated word; words
+    // inserted afterwards must not be placed by what the tree remembered
+    // of them.
+    word_tree t;
+    const auto words = wandering_words(9, 30000, 300);
+    for (const auto& w : words) t.insert(w);
+    t.erase(std::unique(t.begin(), t.end()), t.end());
+    for (std::size_t i = 0; i < 2000; ++i) {
+        auto placed = t.insert(words[words.size() - 1 - i]);
+        auto next = std::next(placed);
+        ASSERT_TRUE(next == t.end() || *placed < *next) << i;
+        auto before = t.begin();
+        while (std::next(before) != placed && before != placed) ++before;
+        ASSERT_TRUE(before == placed || !(*placed < *before)) << i;
+    }
+    EXPECT_EQ(tree_checks::check_structure(t), "");
 }
 
 }  // namespace

@@ -409,7 +409,7 @@ TEST(TreeErase, OnlyErasureWritesTheSentinelsParent) {
         node* const parent = leaf->parent;
         t.erase(tree::iterator(leaf));
         ASSERT_EQ(tree::nil->parent, parent) << "round " << round;
-        t.insert("x" + std::to_string(round));
+        t.insert(std::string("x").append(std::to_string(round)));
         ASSERT_EQ(tree::nil->parent, parent) << "round " << round;
     }
     EXPECT_EQ(tree_checks::check_structure(t), "");
