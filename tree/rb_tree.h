@@ -130,7 +130,7 @@ public:
     virtual iterator insert(T value) {
         if constexpr (hashable) {
             // Before anything else, so that a failed allocation changes nothing.
-            if (recent.empty() && count >= recent_min_size) recent.assign(recent_slots, recent_entry{});
+            if (recent.empty() && count >= recent_engage_size) recent.assign(recent_slots, recent_entry{});
         }
         node_type* z = new node_type(std::move(value), nil, node_type::RED);
         insert_fixup(z);
@@ -204,7 +204,11 @@ private:
     void tree_insert(node_type* z) {
         std::size_t hash = 0;
         if constexpr (hashable) {
-            if (!recent.empty()) hash = std::hash<T>()(z->key);
+            if (!recent.empty()) {
+                hash = std::hash<T>()(z->key);
+                // On its way while the cheaper shortcuts are tried.
+                rb_tree_detail::prefetch(&recent[hash & (recent.size() - 1)]);
+            }
         }
         ++count;
         if (empty()) {
@@ -227,7 +231,7 @@ private:
             z->parent = g.after;
         }
         remember(z, g);
-        if (!recent.empty()) recent[hash & (recent.size() - 1)] = recent_entry{z, hash, erasures};
+        if (!recent.empty()) recent[hash & (recent.size() - 1)] = recent_entry{z, hash};
     }
 
     // The neighbours of `key`'s place, by the descent from the root.
@@ -285,7 +289,7 @@ private:
     bool gap_from_recent(const T& key, std::size_t hash, gap& g) const {
         if (recent.empty()) return false;
         const recent_entry& entry = recent[hash & (recent.size() - 1)];
-        if (entry.hash != hash || entry.erasures != erasures) return false;
+        if (entry.node == nullptr || entry.hash != hash) return false;
         node_type* p = entry.node;
         if (Compare()(key, p->key) || Compare()(p->key, key)) return false;
         node_type* next = p->successor();
@@ -307,7 +311,11 @@ private:
     void forget_shortcuts() {
         last = rb_tree_detail::last_insertion<T>{};
         leftmost = rightmost = nullptr;
-        ++erasures;
+        // The table may name the nodes an erasure frees: it goes, and comes
+        // back only once the tree has grown by as much again, so that
+        // erasures and insertions in turn do not pay for refilling it.
+        recent.clear();
+        recent_engage_size = count + recent_min_size;
     }
 
     // Places `z` and restores the red-black rules.
@@ -399,18 +407,15 @@ private:
     node_type* rightmost = nullptr;
 
     // gap_from_recent's table: in the slot of its key's hash, the node
-    // inserted last there, that hash, and the count of erasures when it was
-    // linked, so that an erasure, which may free it, voids every entry at
-    // once. For element types that std::hash knows, once the tree holds
-    // `recent_min_size` elements: below that a descent stays in cache and
-    // costs no more than a hash. `recent_slots`, a power of two, is enough
+    // inserted last there and that hash, or nullptr. For element types that
+    // std::hash knows, once the tree holds `recent_min_size` elements: below
+    // that a descent stays in cache and costs no more than a hash. `recent_slots`, a power of two, is enough
     // for the words a text repeats most and a generated file's tokens, and
     // the table stays small beside the nodes of the tree that needs it.
     // Chosen with `bash bench/run.sh shapes 10 100`; re-tune there.
     struct recent_entry {
         node_type* node = nullptr;
         std::size_t hash = 0;
-        size_type erasures = ~size_type(0);
     };
     static constexpr bool hashable = requires(const T& t) {
         { std::hash<T>()(t) } -> std::convertible_to<std::size_t>;
@@ -418,7 +423,7 @@ private:
     static constexpr size_type recent_min_size = 1 << 13;
     static constexpr std::size_t recent_slots = 1 << 13;
     std::vector<recent_entry> recent;
-    size_type erasures = 0;
+    size_type recent_engage_size = recent_min_size;
 };
 
 #endif
