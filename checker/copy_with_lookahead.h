@@ -123,9 +123,9 @@ inline constexpr std::size_t lookahead_walks = 32;
 // interruption decides, short enough that the slower way costs little. And
 // how many stretches follow each trial the faster way: the more, the less
 // the slower stretch of each trial costs, the fewer, the sooner a text that
-// changes its shape is followed. Chosen with `bash bench/run.sh shapes 10
-// 100`, and checked against the walks always on with `build-bench/bench/
-// tree_shape` on the 100 MB text; re-tune there.
+// changes its shape is followed. Set by those bounds, then checked against
+// the walks always on and never on with `bash bench/run.sh shapes 10 100`
+// and `build-bench/bench/tree_shape` on the 100 MB text; re-tune there.
 inline constexpr std::size_t lookahead_trial_length = 1 << 12;
 inline constexpr std::size_t lookahead_verdict_trials = 32;
 

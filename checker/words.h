@@ -24,8 +24,9 @@
 // `inline_bytes` go to memcmp, which compares many bytes at a time.
 struct word_less {
     bool operator()(const std::string& a, const std::string& b) const {
-        // Chosen with `bash bench/run.sh shapes small 10 perturb` against a
-        // byte loop and against memcmp alone; re-tune there.
+        // Long enough for the start that the URLs and paths of one site or
+        // tree share, past which memcmp's wider steps win; re-tune with
+        // `bash bench/run.sh urls-1m paths-1m long-words-1m 10`.
         static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
         constexpr std::size_t inline_bytes = 64;
         const std::size_t common = std::min(a.size(), b.size());

@@ -409,10 +409,12 @@ private:
     // gap_from_recent's table: in the slot of its key's hash, the node
     // inserted last there and that hash, or nullptr. For element types that
     // std::hash knows, once the tree holds `recent_min_size` elements: below
-    // that a descent stays in cache and costs no more than a hash. `recent_slots`, a power of two, is enough
-    // for the words a text repeats most and a generated file's tokens, and
-    // the table stays small beside the nodes of the tree that needs it.
-    // Chosen with `bash bench/run.sh shapes 10 100`; re-tune there.
+    // that a descent stays in cache and costs about what a hash does (set,
+    // not tuned). `recent_slots`, a power of two, is enough for the words a
+    // text repeats most and a generated file's tokens, and small beside the
+    // nodes of the tree that needs it; half as many slots lost on the shape
+    // thousands-in-turn and won nothing elsewhere. Re-tune with `bash
+    // bench/run.sh shapes 10 100`.
     struct recent_entry {
         node_type* node = nullptr;
         std::size_t hash = 0;
