@@ -412,8 +412,8 @@ private:
     // that a descent stays in cache and costs about what a hash does (set,
     // not tuned). `recent_slots`, a power of two, is enough for the words a
     // text repeats most and a generated file's tokens, and small beside the
-    // nodes of the tree that needs it; half as many slots lost on the shape
-    // thousands-in-turn and won nothing elsewhere. Re-tune with `bash
+    // nodes of the tree that needs it; half as many were slower on the
+    // shape thousands-in-turn and on the 10 MB text. Re-tune with `bash
     // bench/run.sh shapes 10 100`.
     struct recent_entry {
         node_type* node = nullptr;
