@@ -409,8 +409,9 @@ private:
     // gap_from_recent's table: in the slot of its key's hash, the node
     // inserted last there and that hash, or nullptr. For element types that
     // std::hash knows, once the tree holds `recent_min_size` elements: below
-    // that a descent stays in cache and costs about what a hash does (set,
-    // not tuned). `recent_slots`, a power of two, is enough for the words a
+    // that a descent stays in cache and costs about what a hash does, and
+    // the table would be a share of a short run's peak memory (set, not
+    // tuned; `bash bench/peak_sweep.sh` checks the peak). `recent_slots`, a power of two, is enough for the words a
     // text repeats most and a generated file's tokens, and small beside the
     // nodes of the tree that needs it; half as many were slower on the
     // shape thousands-in-turn and on the 10 MB text. Re-tune with `bash
@@ -422,7 +423,7 @@ private:
     static constexpr bool hashable = requires(const T& t) {
         { std::hash<T>()(t) } -> std::convertible_to<std::size_t>;
     };
-    static constexpr size_type recent_min_size = 1 << 13;
+    static constexpr size_type recent_min_size = 1 << 16;
     static constexpr std::size_t recent_slots = 1 << 13;
     std::vector<recent_entry> recent;
     size_type recent_engage_size = recent_min_size;

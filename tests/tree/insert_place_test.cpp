@@ -25,6 +25,10 @@
 
 namespace {
 
+// More words than a word tree holds before it keeps its table of recent
+// insertions, so that the table's shortcut is taken too.
+constexpr std::size_t past_the_table = 70000;
+
 std::string descent_shape(const std::vector<std::string>& words) {
     descent_model<word_less> model;
     for (const auto& w : words) model.insert(w);
@@ -111,7 +115,7 @@ TEST(InsertPlace, EveryTextShapeBuildsTheDescentsTree) {
     }
     for (const auto& shape : text_shapes::shapes) {
         SCOPED_TRACE(shape.name);
-        expect_descent_tree(shape_words(std::string(shape.name), 20000, word_list));
+        expect_descent_tree(shape_words(std::string(shape.name), past_the_table, word_list));
     }
     std::remove(word_list.c_str());
 }
@@ -125,7 +129,7 @@ TEST(InsertPlace, RandomSequencesWithManyEqualWordsBuildTheDescentsTree) {
     // back after many others.
     for (unsigned seed = 21; seed <= 23; ++seed) {
         SCOPED_TRACE(seed);
-        expect_descent_tree(wandering_words(seed, 40000, seed == 22 ? 20000 : 500));
+        expect_descent_tree(wandering_words(seed, past_the_table, seed == 22 ? 20000 : 500));
     }
     std::mt19937 rng(99);
     std::vector<std::string> few;
@@ -167,7 +171,7 @@ TEST(InsertPlace, KeysRewrittenInOrderStillPlaceEachNewWordAfterItsEquals) {
     // not greater than it, whatever the tree remembered of its nodes.
     std::mt19937 rng(3);
     word_tree t;
-    for (const auto& w : wandering_words(4, 20000, 400)) t.insert(w);
+    for (const auto& w : wandering_words(4, past_the_table, 400)) t.insert(w);
     for (int round = 0; round < 300; ++round) {
         // Folds a run of equal words into the word before it, or after it.
         auto it = t.begin();
@@ -191,7 +195,7 @@ TEST(InsertPlace, AfterAnErasureNewWordsStillGoAfterTheirEquals) {
     // inserted afterwards must not be placed by what the tree remembered
     // of them.
     word_tree t;
-    const auto words = wandering_words(9, 30000, 300);
+    const auto words = wandering_words(9, past_the_table, 300);
     for (const auto& w : words) t.insert(w);
     t.erase(std::unique(t.begin(), t.end()), t.end());
     for (std::size_t i = 0; i < 2000; ++i) {
