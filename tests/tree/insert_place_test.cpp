@@ -181,7 +181,9 @@ TEST(InsertPlace, KeysRewrittenInOrderStillPlaceEachNewWordAfterItsEquals) {
         while (std::next(prev) != it) ++prev;
         const std::string into = rng() % 2 ? *prev : word;
         for (auto run = it; run != t.end() && *run == word; ++run) *run = into;
-        const std::string added = wandering_words(round, 1, 400).front();
+        // The word the run became, whose last copy has just moved, or
+        // another.
+        const std::string added = round % 2 ? into : wandering_words(round, 1, 400).front();
         auto placed = t.insert(added);
         auto next = std::next(placed);
         ASSERT_TRUE(next == t.end() || added < *next) << round;
