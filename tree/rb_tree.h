@@ -24,8 +24,9 @@
  *
  * A new key goes right after the last key not greater than it. That place
  * is fixed by its two neighbours in order, so the tree finds it without a
- * descent from the root when it lies next to the key inserted last, beyond
- * either end (a text in order or in reverse order, a word repeated), or
+ * descent from the root when it lies next to one of the last two keys
+ * inserted, beyond either end (a text in order or in reverse order, a word
+ * repeated, two in turn), or
  * right after the last copy of an equal key that a small table of recent
  * insertions still names (a word that comes back), and links the node
  * exactly where the descent would have.
@@ -66,6 +67,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -252,22 +254,12 @@ private:
         return g;
     }
 
-    // Finds `key`'s place without a descent when it lies next to the last
-    // insertion or beyond either end, as it does for a text in order, in
-    // reverse order or repeating its last word; false when it does not.
-    // At most three comparisons, on nodes that are in cache.
+    // Finds `key`'s place without a descent when it lies next to one of
+    // the last two insertions or beyond either end, as it does for a text
+    // in order, in reverse order, repeating its last word or alternating
+    // two; false when it does not. The nodes compared are in cache.
     bool gap_from_shortcuts(const T& key, gap& g) const {
-        if (last.node != nullptr) {
-            if (Compare()(key, last.node->key)) {
-                if (last.before == nil || !Compare()(key, last.before->key)) {
-                    g = gap{last.before, last.node};
-                    return true;
-                }
-            } else if (last.after == nil || Compare()(key, last.after->key)) {
-                g = gap{last.node, last.after};
-                return true;
-            }
-        }
+        if (gap_next_to(last, key, g) || gap_next_to(previous, key, g)) return true;
         if (rightmost != nullptr && !Compare()(key, rightmost->key)) {
             g = gap{rightmost, nil};
             return true;
@@ -277,6 +269,19 @@ private:
             return true;
         }
         return false;
+    }
+
+    // `key`'s place when it lies on either side of the insertion `at`.
+    static bool gap_next_to(const rb_tree_detail::last_insertion<T>& at, const T& key, gap& g) {
+        if (at.node == nullptr) return false;
+        if (Compare()(key, at.node->key)) {
+            if (at.before != nil && Compare()(key, at.before->key)) return false;
+            g = gap{at.before, at.node};
+        } else {
+            if (at.after != nil && !Compare()(key, at.after->key)) return false;
+            g = gap{at.node, at.after};
+        }
+        return true;
     }
 
     // Finds `key`'s place without a descent when the node last inserted
@@ -298,9 +303,16 @@ private:
         return true;
     }
 
-    // Records the node just linked between the neighbours `g`: no other
-    // insertion comes between them before the next call.
+    // Records the node just linked between the neighbours `g`. A remembered
+    // insertion next to that place has z as its new neighbour on that side;
+    // nothing else changes a remembered insertion's neighbours.
     void remember(node_type* z, gap g) {
+        for (rb_tree_detail::last_insertion<T>* at : {&last, &previous}) {
+            if (at->node == nullptr) continue;
+            if (at->node == g.before) at->after = z;
+            else if (at->node == g.after) at->before = z;
+        }
+        previous = last;
         last = rb_tree_detail::last_insertion<T>{z, g.before, g.after};
         if (g.before == nil) leftmost = z;
         if (g.after == nil) rightmost = z;
@@ -309,7 +321,7 @@ private:
     // Erasure moves nodes and frees them: the shortcuts start afresh, and
     // each end is known again once an insertion lands beyond it.
     void forget_shortcuts() {
-        last = rb_tree_detail::last_insertion<T>{};
+        last = previous = rb_tree_detail::last_insertion<T>{};
         leftmost = rightmost = nullptr;
         // The table may name the nodes an erasure frees: it goes, and comes
         // back only once the tree has grown by as much again, so that
@@ -396,13 +408,15 @@ private:
     size_type count = 0;
     std::vector<node_type*> pending;
 
-    // The insertion shortcuts' state (gap_from_shortcuts): the node inserted
-    // last with its neighbours in order when it was linked, which iterators
-    // returned by insert read too, and the smallest and largest elements.
+    // The insertion shortcuts' state (gap_from_shortcuts): the nodes
+    // inserted last and before it with their neighbours in order, kept up to
+    // date by every insertion; iterators returned by insert read `last`.
+    // And the smallest and largest elements.
     // nullptr where not known; they name linked nodes only, and hold for the
     // tree's in-order sequence as long as it stays sorted, as every caller
     // must keep it.
     rb_tree_detail::last_insertion<T> last;
+    rb_tree_detail::last_insertion<T> previous;
     node_type* leftmost = nullptr;
     node_type* rightmost = nullptr;
 
