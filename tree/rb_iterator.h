@@ -19,11 +19,10 @@
 
 namespace rb_tree_detail {
 
-// The node that a tree linked last and its neighbours in order when it was
-// linked, kept by the tree until its next insertion or erasure, which are
-// the only ways they can change; `node` is nullptr while none is known. A
-// key inserted in order lands at the tree's right end, whose successor a
-// climb finds only at the root.
+// A node that a tree linked lately and its neighbours in order, which the
+// tree keeps up to date through its insertions and forgets at an erasure;
+// `node` is nullptr while none is known. A key inserted in order lands at
+// the tree's right end, whose successor a climb finds only at the root.
 template <class T>
 struct last_insertion {
     rb_node<T>* node = nullptr;
