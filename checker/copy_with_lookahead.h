@@ -152,7 +152,8 @@ OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>&
         return stretch;
     };
     while (i < count && tree.size() < min_size) insert_stretch(1, false);
-    for (bool walks_first = true; i < count; walks_first = !walks_first) {
+    bool walks_first = true;
+    while (i < count) {
         const auto started = clock::now();
         const std::size_t first_length = insert_stretch(lookahead_trial_length, walks_first);
         const auto halfway = clock::now();
@@ -162,6 +163,7 @@ OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>&
         // may be short.
         const bool first_faster = (halfway - started) * second_length <= (ended - halfway) * first_length;
         insert_stretch(lookahead_trial_length * lookahead_verdict_trials, first_faster == walks_first);
+        walks_first = !walks_first;
     }
     return out;
 }

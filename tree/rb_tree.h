@@ -136,7 +136,7 @@ public:
         }
         node_type* z = new node_type(std::move(value), nil, node_type::RED);
         insert_fixup(z);
-        return iterator(z, &last);
+        return iterator(z, &latest);
     }
 
     // Removes the element at `pos` (not end()) and returns an iterator at the
@@ -259,7 +259,7 @@ private:
     // in order, in reverse order, repeating its last word or alternating
     // two; false when it does not. The nodes compared are in cache.
     bool gap_from_shortcuts(const T& key, gap& g) const {
-        if (gap_next_to(last, key, g) || gap_next_to(previous, key, g)) return true;
+        if (gap_next_to(latest, key, g) || gap_next_to(previous, key, g)) return true;
         if (rightmost != nullptr && !Compare()(key, rightmost->key)) {
             g = gap{rightmost, nil};
             return true;
@@ -307,13 +307,13 @@ private:
     // insertion next to that place has z as its new neighbour on that side;
     // nothing else changes a remembered insertion's neighbours.
     void remember(node_type* z, gap g) {
-        for (rb_tree_detail::last_insertion<T>* at : {&last, &previous}) {
+        for (rb_tree_detail::last_insertion<T>* at : {&latest, &previous}) {
             if (at->node == nullptr) continue;
             if (at->node == g.before) at->after = z;
             else if (at->node == g.after) at->before = z;
         }
-        previous = last;
-        last = rb_tree_detail::last_insertion<T>{z, g.before, g.after};
+        previous = latest;
+        latest = rb_tree_detail::last_insertion<T>{z, g.before, g.after};
         if (g.before == nil) leftmost = z;
         if (g.after == nil) rightmost = z;
     }
@@ -321,7 +321,7 @@ private:
     // Erasure moves nodes and frees them: the shortcuts start afresh, and
     // each end is known again once an insertion lands beyond it.
     void forget_shortcuts() {
-        last = previous = rb_tree_detail::last_insertion<T>{};
+        latest = previous = rb_tree_detail::last_insertion<T>{};
         leftmost = rightmost = nullptr;
         // The table may name the nodes an erasure frees: it goes, and comes
         // back only once the tree has grown by as much again, so that
@@ -410,12 +410,12 @@ private:
 
     // The insertion shortcuts' state (gap_from_shortcuts): the nodes
     // inserted last and before it with their neighbours in order, kept up to
-    // date by every insertion; iterators returned by insert read `last`.
+    // date by every insertion; iterators returned by insert read `latest`.
     // And the smallest and largest elements.
     // nullptr where not known; they name linked nodes only, and hold for the
     // tree's in-order sequence as long as it stays sorted, as every caller
     // must keep it.
-    rb_tree_detail::last_insertion<T> last;
+    rb_tree_detail::last_insertion<T> latest;
     rb_tree_detail::last_insertion<T> previous;
     node_type* leftmost = nullptr;
     node_type* rightmost = nullptr;
