@@ -44,8 +44,9 @@ std::string shape(const Tree& t) {
 //
 // The tree's root and size are its own, so `t` gets as many elements as
 // the text names by insertion first (and one more, erased); then those
-// nodes are relinked, their keys rewritten and their colours set. The node that insertion made the
-// root becomes the text's root, so the tree's fields stay true.
+// nodes are relinked, their keys rewritten and their colours set. The node
+// that insertion made the root becomes the text's root, so the tree's
+// fields stay true.
 template <class Tree>
 std::string build(Tree& t, const std::string& text) {
     using node_type = typename Tree::node_type;

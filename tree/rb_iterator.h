@@ -4,10 +4,11 @@
 // It holds one node; past-the-end holds nil. One returned by insert also
 // knows where the tree's last insertion went (see last_insertion), so that
 // the increment the standard insert iterator makes after every insertion
-// does not have to climb to find the new node's successor. Dereferencing gives the stored
-// key itself, so the standard algorithms (unique, remove_if, copy) can
-// overwrite elements in place without relinking any node. Keeping the
-// in-order sequence sorted while doing so is the writer's responsibility.
+// does not have to climb to find the new node's successor. Dereferencing
+// gives the stored key itself, so the standard algorithms (unique,
+// remove_if, copy) can overwrite elements in place without relinking any
+// node. Keeping the in-order sequence sorted while doing so is the
+// writer's responsibility.
 #ifndef GLOSSARIN_TREE_RB_ITERATOR_H
 #define GLOSSARIN_TREE_RB_ITERATOR_H
 

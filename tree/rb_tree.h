@@ -26,10 +26,9 @@
  * is fixed by its two neighbours in order, so the tree finds it without a
  * descent from the root when it lies next to one of the last two keys
  * inserted, beyond either end (a text in order or in reverse order, a word
- * repeated, two in turn), or
- * right after the last copy of an equal key that a small table of recent
- * insertions still names (a word that comes back), and links the node
- * exactly where the descent would have.
+ * repeated, two in turn), or right after the last copy of an equal key
+ * that a small table of recent insertions still names (a word that comes
+ * back), and links the node exactly where the descent would have.
  *
  * Erasure works by merging: a node with two children is replaced by its
  * right subtree, and its left subtree is hung below its successor. No
@@ -55,9 +54,9 @@
  * the order of its size; every walk over it is a loop, never a recursion.
  *
  * Nodes are allocated one at a time with new; a large tree of a hashable
- * element type also keeps that table, a vector of a fixed size. Trees of one element type
- * share the sentinel, whose parent link erasure writes: modify such trees
- * from one thread at a time only.
+ * element type also keeps that table, a vector of a fixed size. Trees of
+ * one element type share the sentinel, whose parent link erasure writes:
+ * modify such trees from one thread at a time only.
  */
 #ifndef GLOSSARIN_TREE_RB_TREE_H
 #define GLOSSARIN_TREE_RB_TREE_H
@@ -410,11 +409,10 @@ private:
 
     // The insertion shortcuts' state (gap_from_shortcuts): the nodes
     // inserted last and before it with their neighbours in order, kept up to
-    // date by every insertion; iterators returned by insert read `latest`.
-    // And the smallest and largest elements.
-    // nullptr where not known; they name linked nodes only, and hold for the
-    // tree's in-order sequence as long as it stays sorted, as every caller
-    // must keep it.
+    // date by every insertion (iterators returned by insert read `latest`),
+    // and the smallest and largest elements. nullptr where not known; they
+    // name linked nodes only, and hold for the tree's in-order sequence as
+    // long as it stays sorted, as every caller must keep it.
     rb_tree_detail::last_insertion<T> latest;
     rb_tree_detail::last_insertion<T> previous;
     node_type* leftmost = nullptr;
@@ -425,11 +423,11 @@ private:
     // std::hash knows, once the tree holds `recent_min_size` elements: below
     // that a descent stays in cache and costs about what a hash does, and
     // the table would be a share of a short run's peak memory (set, not
-    // tuned; `bash bench/peak_sweep.sh` checks the peak). `recent_slots`, a power of two, is enough for the words a
-    // text repeats most and a generated file's tokens, and small beside the
-    // nodes of the tree that needs it; half as many were slower on the
-    // shape thousands-in-turn and on the 10 MB text. Re-tune with `bash
-    // bench/run.sh shapes 10 100`.
+    // tuned; `bash bench/peak_sweep.sh` checks the peak). `recent_slots`, a
+    // power of two, is enough for the words a text repeats most and a
+    // generated file's tokens, and small beside the nodes of the tree that
+    // needs it; half as many were slower on the shape thousands-in-turn and
+    // on the 10 MB text. Re-tune with `bash bench/run.sh shapes 10 100`.
     struct recent_entry {
         node_type* node = nullptr;
         std::size_t hash = 0;
