@@ -9,7 +9,7 @@
 
 #include "input.h"
 #include "input_file.h"
-#include "rb_tree.h"
+#include <glossarin/rb_tree.h>
 #include "tree_checks.h"
 #include "words.h"
 

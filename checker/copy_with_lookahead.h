@@ -43,8 +43,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rb_node.h"
-#include "rb_tree.h"
+#include <glossarin/rb_node.h>
+#include <glossarin/rb_tree.h>
 
 namespace lookahead_detail {
 

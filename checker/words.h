@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "rb_tree.h"
+#include <glossarin/rb_tree.h>
 
 // The standard string less-than (bytes compared as unsigned values, a
 // proper prefix before any longer word). The word tree compares words tens

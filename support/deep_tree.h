@@ -2,7 +2,7 @@
 #ifndef GLOSSARIN_SUPPORT_DEEP_TREE_H
 #define GLOSSARIN_SUPPORT_DEEP_TREE_H
 
-#include "rb_tree.h"
+#include <glossarin/rb_tree.h>
 
 // Erases nodes of `tree` until every node has at most one child. Each
 // victim is the lowest ancestor of the smallest element that has a right

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "rb_preorder.h"
-#include "rb_tree.h"
+#include <glossarin/rb_preorder.h>
+#include <glossarin/rb_tree.h>
 
 namespace tree_checks {
 

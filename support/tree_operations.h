@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "rb_tree.h"
+#include <glossarin/rb_tree.h>
 
 namespace tree_operations {
 

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "rb_preorder.h"
-#include "rb_tree.h"
+#include <glossarin/rb_preorder.h>
+#include <glossarin/rb_tree.h>
 
 namespace tree_shape {
 

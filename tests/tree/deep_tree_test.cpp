@@ -1,9 +1,9 @@
 // The report's counting passes on the deepest tree that merging erasures
 // can make, a single path, run on a thread with a small stack: no walk over
-// the tree may recurse once per level. This file is compiled without
-// optimisation and the checker library whose report code it runs without
-// sibling-call optimisation, so that a recursion the optimiser could have
-// turned into a loop still recurses here.
+// the tree may recurse once per level. This file and the report's source
+// are compiled into this test without optimisation and without sibling
+// calls (tests/tree/CMakeLists.txt), so that a recursion the optimiser
+// could have turned into a loop still recurses here.
 #include <gtest/gtest.h>
 
 #include <pthread.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rb_tree.h"
+#include <glossarin/rb_tree.h>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "rb_tree.h"
+#include <glossarin/rb_tree.h>
 #include "tree_checks.h"
 #include "tree_shape.h"
 

@@ -14,9 +14,9 @@
 
 #include "copy_with_lookahead.h"
 #include "flush_recorder.h"
-#include "rb_preorder.h"
-#include "rb_print.h"
-#include "rb_tree.h"
+#include <glossarin/rb_preorder.h>
+#include <glossarin/rb_print.h>
+#include <glossarin/rb_tree.h>
 #include "tree_checks.h"
 #include "tree_operations.h"
 #include "tree_shape.h"

@@ -70,9 +70,9 @@
 #include <iterator>
 #include <vector>
 
-#include "rb_iterator.h"
-#include "rb_node.h"
-#include "rb_rebalance.h"
+#include <glossarin/rb_iterator.h>
+#include <glossarin/rb_node.h>
+#include <glossarin/rb_rebalance.h>
 
 /*
  * What rb_tree<T, Compare> asks of its parameters, all in one place:

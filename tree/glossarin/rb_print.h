@@ -11,8 +11,8 @@
 #include <iostream>
 #include <string>
 
-#include "rb_node.h"
-#include "rb_preorder.h"
+#include <glossarin/rb_node.h>
+#include <glossarin/rb_preorder.h>
 
 template <class T>
 void print_tree(const rb_node<T>* n) {

@@ -22,7 +22,7 @@
 
 #include <cassert>
 
-#include "rb_node.h"
+#include <glossarin/rb_node.h>
 
 namespace rb_tree_detail {
 

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "rb_node.h"
+#include <glossarin/rb_node.h>
 
 namespace rb_tree_detail {
 
