@@ -68,6 +68,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include <glossarin/rb_iterator.h>
@@ -75,27 +76,45 @@
 #include <glossarin/rb_rebalance.h>
 
 /*
- * What rb_tree<T, Compare> asks of its parameters, all in one place:
+ * What rb_tree<T, Compare> asks of its parameters. The concepts below say
+ * what the language can check, so that a type that lacks it is rejected
+ * where rb_tree<T, Compare> is named:
  *
  *   T        default constructible (the sentinel holds a default T; see
- *            rb_node.h for when it is made), copy and move
- *            constructible (insert), move assignable (algorithms
- *            such as std::unique write through the iterators), and
- *            comparable with == (find).
- *   Compare  a strict weak order on T that is default constructible and
- *            holds no state: a fresh Compare() is made at every use.
+ *            rb_node.h for when it is made), copy constructible (insert),
+ *            movable (algorithms such as std::unique write through the
+ *            iterators), and comparable with == (find).
+ *   Compare  a strict weak order on T, callable as Compare()(a, b), that is
+ *            default constructible and holds no state: a fresh Compare()
+ *            is made at every use, so a comparator with data members, or a
+ *            function pointer, would lose what it holds.
  *
- * find stops at the first key == `key` on its way down, but the way down is
- * chosen by Compare, so the two must agree: a == b exactly when neither
- * Compare()(a, b) nor Compare()(b, a). With an order coarser or finer than
- * ==, find may miss elements that are there.
+ * What no compiler checks:
+ *   - Compare must really be a strict weak order (irreflexive, transitive,
+ *     with transitive incomparability), not merely callable as one;
+ *   - find stops at the first key == `key` on its way down, but the way
+ *     down is chosen by Compare, so the two must agree: a == b exactly when
+ *     neither Compare()(a, b) nor Compare()(b, a). With an order coarser or
+ *     finer than ==, find may miss elements that are there.
  *
  * The sentinel is rb_node<T>::sentinel: one object per element type, not
  * per tree and not per comparator. Every rb_tree<T, ...> in the program
  * shares it, and erasure writes its parent link, so trees of one element
  * type, even different trees, must not be modified from two threads at once.
  */
-template <class T, class Compare = std::less<T>>
+namespace rb_tree_detail {
+
+template <class T>
+concept tree_element =
+    std::default_initializable<T> && std::copy_constructible<T> && std::movable<T> && std::equality_comparable<T>;
+
+template <class Compare, class T>
+concept stateless_order = std::default_initializable<Compare> && std::is_empty_v<Compare> &&
+                          std::strict_weak_order<Compare, const T&, const T&>;
+
+}  // namespace rb_tree_detail
+
+template <rb_tree_detail::tree_element T, rb_tree_detail::stateless_order<T> Compare = std::less<T>>
 class rb_tree {
 public:
     using value_type = T;
