@@ -102,20 +102,18 @@ private:
 }  // namespace lookahead_detail
 
 // The tree size from which the walks pay for themselves: below it the tree
-// stays in cache. Tuned on a 15-core AMD EPYC virtual machine with 32 MiB of
-// L3 (bench/README.md): with the walks always on, inserting 10^5 words took
-// 1.5 times as long, 10^6 a fifth less time. Re-tune on another machine with
-// `build/bench/tree_bench --benchmark_filter='insert'` (insert_with_lookahead
-// against insert<word_tree> at 10^4 to 10^7 words) and confirm with
-// `bash bench/run.sh 10 100`.
+// stays in cache and the walks only add their comparisons. Where that is
+// depends on the size of the last-level cache, so re-tune on another machine
+// with `build-bench/bench/tree_bench --benchmark_filter=insert`
+// (insert_with_lookahead against insert<word_tree> at 10^4 to 10^7 words);
+// figures in bench/README.md.
 inline constexpr std::uint64_t lookahead_min_size = 1 << 18;
 
 // The walks' default number. A walk lives `parallel_walks` insertions, one
 // level per insertion, so it must outlast the descent (29 levels at 10^7
-// words) without delaying the fetches too long. Tuned on the same machine
-// with `build/bench/tree_shape` on the 100 MB text of `bash bench/run.sh 100`
-// (read-and-insert stage: 16 walks 17.3 s, 48 walks 11.8 s, 32 walks 10.6
-// to 10.9 s); re-tune there, and on the 10 MB text, on another machine.
+// words) without delaying the fetches too long. Re-tune with the "read and
+// insert" stage of `build-bench/bench/tree_shape` on the 100 MB text of
+// `bash bench/run.sh 100`; figures in bench/README.md.
 inline constexpr std::size_t lookahead_walks = 32;
 
 // The length of a trial stretch: long enough that the walks have warmed
@@ -124,8 +122,8 @@ inline constexpr std::size_t lookahead_walks = 32;
 // how many stretches follow each trial the faster way: the more, the less
 // the slower stretch of each trial costs, the fewer, the sooner a text that
 // changes its shape is followed. Set by those bounds, then checked against
-// the walks always on and never on with `bash bench/run.sh shapes 10 100`
-// and `build-bench/bench/tree_shape` on the 100 MB text; re-tune there.
+// the walks always on and never on; re-tune with
+// `bash bench/run.sh shapes 10 100`.
 inline constexpr std::size_t lookahead_trial_length = 1 << 12;
 inline constexpr std::size_t lookahead_verdict_trials = 32;
 

@@ -53,7 +53,7 @@
 //     far have cost less than the small faults they replaced. A
 //     huge page is resident whole, so before huge_from the newest would
 //     be mostly empty; and when the kernel must compact or reclaim memory
-//     to find one, or the machine below must back it afresh, one fault can
+//     to find one, or the hypervisor must back it afresh, one fault can
 //     cost more than all the small ones it saves.
 //   - Under AddressSanitizer every byte that is not part of a live object
 //     (the unused rest of a span or region, a freed object, a redzone after
@@ -122,11 +122,14 @@ constexpr size_t min_region = size_t{64} << 10;
 constexpr size_t doubling_limit = size_t{8} << 20;
 // Small requests go to malloc until they have asked for this much: a
 // short run then has no partly used span for each class it uses, and its
-// few objects pay malloc's header and the heap's instead.
+// few objects pay malloc's header and the heap's instead. Re-tune with
+// `bash bench/peak_sweep.sh`, whose short texts show a short run's peak.
 constexpr size_t spans_from = size_t{128} << 10;
 // Huge pages, once this much is in spans. A huge page is resident whole
 // from its first byte on, so the newest one is mostly empty for a while:
 // from here that costs less than what the spans save on malloc's headers.
+// Re-tune with `bash bench/peak_sweep.sh`, which fails where the peak
+// passes the textbook checker's by more than its LIMIT.
 constexpr size_t huge_page = size_t{2} << 20;
 constexpr size_t huge_from = size_t{16} << 20;
 
@@ -359,7 +362,7 @@ std::chrono::steady_clock::duration timed_touch(char* p) {
 // use: of small pages while the spans grow from half of huge_from, then of
 // each huge page asked for where one begins. A huge page pays when its
 // fault costs less than the small faults it saves; when the kernel has to
-// find one by compacting or reclaiming memory, or the machine below has to
+// find one by compacting or reclaiming memory, or the hypervisor has to
 // back it afresh, it may cost more than them all. So huge pages are asked
 // for while, summed over all of them, they have cost less than the small
 // faults would have: the kernel's state can cost a run one slow fault.

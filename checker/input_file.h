@@ -36,10 +36,9 @@ protected:
     int_type underflow() override;
 
 private:
-    // As std::filebuf's: 64 KiB read no faster on the 10 MB text
-    // (`hyperfine -N -w 1 -r 10`, 1.104 s against 1.082 s on a 15-core AMD
-    // EPYC virtual machine) and cost 0.2 MB of peak memory per file on
-    // small runs; re-tune with `bash bench/run.sh small 10`.
+    // As std::filebuf's: 64 KiB read no faster on the 10 MB text and cost
+    // peak memory per file on small runs (figures in bench/README.md);
+    // re-tune with `bash bench/run.sh small 10`.
     static constexpr std::size_t buffer_size = 1 << 13;
 
     std::FILE* file_ = nullptr;
