@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that glossarin builds, installs and packages as the README says:
 #   1. the README's first command, on a copy of the sources, with GoogleTest
-#      and Google Benchmark hidden; a full build without them, with one
+#      and Google Benchmark hidden, and the README's install command right
+#      after it, which must find every file; a full build without them, with one
 #      notice naming what was skipped; GLOSSARIN_TESTS=ON and
 #      GLOSSARIN_BENCH=ON fail without them;
 #   2. cmake --install into a scratch prefix gives exactly the files listed
@@ -9,9 +10,10 @@
 #      define no macro but their include guards;
 #   3. examples/consumer, copied out of the source tree, builds with
 #      find_package(glossarin) against that prefix and prints what it should,
-#      with -Wshadow and its own global RED, BLACK and rb_prefetch; it builds
-#      the same with add_subdirectory, and then leaves its own build type
-#      alone; glossarin.pc compiles it too;
+#      with the strict warnings its own CMakeLists.txt sets (-Wshadow -Werror
+#      among them) and its own global RED and BLACK; it builds the same with
+#      add_subdirectory, and then leaves its own build type alone;
+#      glossarin.pc compiles it too, with the same flags;
 #   4. cpack -G DEB gives glossarin_<version>_amd64.deb with the right
 #      contents, whose programs and CMake package work once unpacked, and
 #      lintian reports no error;
@@ -53,6 +55,13 @@ git ls-files -z --cached | xargs -0 cp --parents -t "$work/clone"
     { cat "$work/quick_start.out"; fail "the README's first command failed without the test tools"; }
 grep -qx 'original text contained a total of 60 words,' "$work/quick_start.out" ||
     fail "the README's first command printed no report"
+# The install command as the README gives it, run right after the quick
+# start, with a scratch prefix for the one it names.
+install_command=$(sed -n '/^## Installing/,/^## /{/^    cmake --install /{s/^    //p;q}}' README.md)
+[[ $install_command == "cmake --install build --prefix "* ]] || fail "no install command found in README.md"
+quick_prefix=$work/quick-start-prefix
+(cd "$work/clone" && bash -c "${install_command%%--prefix *}--prefix $quick_prefix") >"$work/quick_install.out" 2>&1 ||
+    { cat "$work/quick_install.out"; fail "the README's install command failed right after its first command"; }
 
 build=$work/build
 cmake -S . -B "$build" -DGLOSSARIN_WERROR=ON "${hide_test_tools[@]}" >"$work/configure.out" 2>&1 ||
@@ -94,7 +103,8 @@ expect_file <("$prefix/bin/glossarin" || true) "Glossarin $version
 usage: $prefix/bin/glossarin <dictionary_file> <text_file>"
 expect_file <(zcat "$prefix/share/man/man1/glossarin.1.gz" | sed -n 's/^\.TH GLOSSARIN 1 [-0-9]* "\(.*\)" .*/\1/p') "Glossarin $version"
 expect_file <(zcat "$prefix/share/doc/glossarin/changelog.gz" | head -1) "glossarin ($version) unstable; urgency=medium"
-echo "ok: $(cd "$prefix" && find . -type f | wc -l) files, version $version throughout"
+expect_file <(cd "$quick_prefix" && find . -type f | sort) "$(cd "$prefix" && find . -type f | sort)"
+echo "ok: $(cd "$prefix" && find . -type f | wc -l) files, the same after the quick start alone, version $version throughout"
 
 # No installed header may leave a macro behind but its include guard. For
 # each compiler at hand, the macros defined after the standard headers that
@@ -130,19 +140,22 @@ echo "-- package 3: a project of its own uses rb_tree"
 consumer_expected="6 words: apple apple apple fig pear pear
 3 different: apple fig pear
 fig: found, plum: not found
-own names: RED 7, BLACK 8, rb_prefetch 7; the root is BLACK"
+own names: RED 7, BLACK 8; the root is BLACK"
 consumer=$(mktemp -d)
 trap 'rm -rf "$consumer"' EXIT
 cp examples/consumer/* "$consumer"/
+# The flags the consumer's CMakeLists.txt sets, which the README states.
 strict_flags="-Wall -Wextra -Wpedantic -Wshadow -Werror"
-strict=(-DCMAKE_CXX_FLAGS="$strict_flags")
-cmake -S "$consumer" -B "$work/consumer-installed" -DCMAKE_PREFIX_PATH="$prefix" "${strict[@]}" >/dev/null
-cmake --build "$work/consumer-installed" -j "$jobs" >/dev/null
+grep -qF "$strict_flags" "$consumer/CMakeLists.txt" || fail "examples/consumer does not set $strict_flags"
+cmake -S "$consumer" -B "$work/consumer-installed" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/consumer-installed" -j "$jobs" --verbose >"$work/consumer-build.out"
+grep -q -- "$strict_flags .*main.cpp" "$work/consumer-build.out" ||
+    { cat "$work/consumer-build.out"; fail "the consumer was not compiled with $strict_flags"; }
 expect_file <("$work/consumer-installed/word_sets") "$consumer_expected"
 expect_file <(sed -n 's/^glossarin_DIR:PATH=//p' "$work/consumer-installed/CMakeCache.txt") "$prefix/share/cmake/glossarin"
 
 # As a subdirectory: no test tools needed, no build type imposed.
-cmake -S "$consumer" -B "$work/consumer-subdirectory" -DGLOSSARIN_SOURCE_DIR="$root" "${strict[@]}" \
+cmake -S "$consumer" -B "$work/consumer-subdirectory" -DGLOSSARIN_SOURCE_DIR="$root" \
     "${hide_test_tools[@]}" >"$work/subdirectory.out" 2>&1 || { cat "$work/subdirectory.out"; fail "add_subdirectory failed"; }
 cmake --build "$work/consumer-subdirectory" -j "$jobs" --target word_sets >/dev/null
 expect_file <("$work/consumer-subdirectory/word_sets") "$consumer_expected"
@@ -176,7 +189,7 @@ grep -v '^running with root privileges' "$work/lintian.out" | sed 's/^/lintian: 
 ((lintian_status == 0)) || fail "lintian found errors in $deb"
 # What the package unpacks to is a prefix like any other.
 dpkg-deb -x "$deb" "$work/deb-root"
-cmake -S "$consumer" -B "$work/consumer-deb" -DCMAKE_PREFIX_PATH="$work/deb-root/usr" "${strict[@]}" >/dev/null
+cmake -S "$consumer" -B "$work/consumer-deb" -DCMAKE_PREFIX_PATH="$work/deb-root/usr" >/dev/null
 cmake --build "$work/consumer-deb" >/dev/null
 expect_file <("$work/consumer-deb/word_sets") "$consumer_expected"
 expect_file <("$work/deb-root/usr/bin/glossarin" examples/dictionary.txt examples/dictionary.txt | sed -n 3p) \

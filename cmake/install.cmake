@@ -20,6 +20,9 @@ function(glossarin_install_compressed file destination)
                        COMMAND ${GLOSSARIN_GZIP} -9nc ${file} > ${file}.gz
                        DEPENDS ${file} VERBATIM)
     add_custom_target(compress_${name} ALL DEPENDS ${file}.gz)
+    # Built with the checker, so that installing after building the target
+    # glossarin alone finds every file it installs.
+    add_dependencies(glossarin compress_${name})
     install(FILES ${file}.gz DESTINATION ${destination})
   else()
     install(FILES ${file} DESTINATION ${destination})

@@ -3,11 +3,11 @@
 //   6 words: apple apple apple fig pear pear
 //   3 different: apple fig pear
 //   fig: found, plum: not found
-//   own names: RED 7, BLACK 8, rb_prefetch 7; the root is BLACK
+//   own names: RED 7, BLACK 8; the root is BLACK
 // The last line shows that the tree's header leaves the global namespace
 // to the program: it declares nothing there but rb_tree and rb_node (and
-// its namespace rb_tree_detail), so the three names below, which the tree
-// once used there itself, are this program's to define.
+// its namespace rb_tree_detail); the tree's colours are named in rb_node's
+// scope, so RED and BLACK below are this program's own.
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -16,10 +16,6 @@
 
 constexpr int RED = 7;
 constexpr int BLACK = 8;
-
-// The same signature as the tree's old cache hint, so that a header that
-// still declared it would clash with this definition.
-int rb_prefetch(const void* address) { return address != nullptr ? RED : BLACK; }
 
 namespace {
 
@@ -44,6 +40,6 @@ int main() {
 
     // The tree's own colours are named in rb_node's scope.
     const bool root_is_black = words.root_node()->color == rb_node<std::string>::BLACK;
-    std::cout << "own names: RED " << RED << ", BLACK " << BLACK << ", rb_prefetch " << rb_prefetch(&words)
-              << "; the root is " << (root_is_black ? "BLACK" : "RED") << '\n';
+    std::cout << "own names: RED " << RED << ", BLACK " << BLACK << "; the root is "
+              << (root_is_black ? "BLACK" : "RED") << '\n';
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every recipe of README.md and compares its output with the one shown.
-#   bash tests/end_to_end/readme_recipes.sh BIN_DIR [MARKDOWN_FILE]
+# Runs every recipe of README.md and docs/input.md, or of the Markdown files
+# named, and compares its output with the one shown.
+#   bash tests/end_to_end/readme_recipes.sh BIN_DIR [MARKDOWN_FILE...]
 # BIN_DIR holds the built glossarin. A recipe is a ```console block: lines
 # starting with "$ " are commands, the lines after each command, up to the
 # next command or the end of the block, are its exact standard output. The
@@ -11,7 +12,10 @@
 set -euo pipefail
 bin_dir=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
-markdown=$(realpath "${2:-$root/README.md}")
+shift
+(($#)) || set -- "$root/README.md" "$root/docs/input.md"
+markdowns=()
+for file in "$@"; do markdowns+=("$(realpath "$file")"); done
 cd "$root"
 export PATH="$bin_dir:$PATH"
 
@@ -40,39 +44,41 @@ check() {
     done
 }
 
-command=""
-expected=""
-in_block=false
-line_number=0
-while IFS= read -r line || [[ -n $line ]]; do
-    line_number=$((line_number + 1))
-    if ! $in_block; then
-        [[ $line == '```console' ]] && in_block=true
-        continue
-    fi
-    if [[ $line == '```' || $line == '$ '* ]]; then
-        if [[ -n $command ]]; then check "$command" "$expected"; fi
-        command=""
-        expected=""
-        if [[ $line == '```' ]]; then
-            in_block=false
-        else
-            command=${line#'$ '}
+# Runs the recipes of one Markdown file; a file with none is an error.
+run_file() {
+    local markdown=$1 command="" expected="" in_block=false line_number=0 line ran_before=$ran
+    while IFS= read -r line || [[ -n $line ]]; do
+        line_number=$((line_number + 1))
+        if ! $in_block; then
+            [[ $line == '```console' ]] && in_block=true
+            continue
         fi
-    elif [[ -z $command ]]; then
-        echo "$markdown:$line_number: output before any command in a console block" >&2
+        if [[ $line == '```' || $line == '$ '* ]]; then
+            if [[ -n $command ]]; then check "$command" "$expected"; fi
+            command=""
+            expected=""
+            if [[ $line == '```' ]]; then
+                in_block=false
+            else
+                command=${line#'$ '}
+            fi
+        elif [[ -z $command ]]; then
+            echo "$markdown:$line_number: output before any command in a console block" >&2
+            exit 1
+        else
+            expected+="$line"$'\n'
+        fi
+    done <"$markdown"
+    if $in_block; then
+        echo "$markdown: a console block is not closed" >&2
         exit 1
-    else
-        expected+="$line"$'\n'
     fi
-done <"$markdown"
-if $in_block; then
-    echo "$markdown: a console block is not closed" >&2
-    exit 1
-fi
-if ((ran == 0)); then
-    echo "$markdown: no recipe found" >&2
-    exit 1
-fi
-echo "README recipes: $((ran - failed)) of $ran runs as shown (locales: ${locales[*]})"
+    if ((ran == ran_before)); then
+        echo "$markdown: no recipe found" >&2
+        exit 1
+    fi
+}
+
+for markdown in "${markdowns[@]}"; do run_file "$markdown"; done
+echo "recipes of ${markdowns[*]#"$root/"}: $((ran - failed)) of $ran runs as shown (locales: ${locales[*]})"
 ((failed == 0))
