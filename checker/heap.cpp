@@ -53,8 +53,8 @@
 //     far have cost less than the small faults they replaced. A
 //     huge page is resident whole, so before huge_from the newest would
 //     be mostly empty; and when the kernel must compact or reclaim memory
-//     to find one, or the hypervisor must back it afresh, one fault can
-//     cost more than all the small ones it saves.
+//     to find one, or on a virtual machine the host must back it afresh,
+//     one fault can cost more than all the small ones it saves.
 //   - Under AddressSanitizer every byte that is not part of a live object
 //     (the unused rest of a span or region, a freed object, a redzone after
 //     each small object, the header and padding around any other) is
@@ -362,8 +362,8 @@ std::chrono::steady_clock::duration timed_touch(char* p) {
 // use: of small pages while the spans grow from half of huge_from, then of
 // each huge page asked for where one begins. A huge page pays when its
 // fault costs less than the small faults it saves; when the kernel has to
-// find one by compacting or reclaiming memory, or the hypervisor has to
-// back it afresh, it may cost more than them all. So huge pages are asked
+// find one by compacting or reclaiming memory, or on a virtual machine the
+// host has to back it afresh, it may cost more than them all. So huge pages are asked
 // for while, summed over all of them, they have cost less than the small
 // faults would have: the kernel's state can cost a run one slow fault.
 void fault_in(uintptr_t start) {
