@@ -269,7 +269,8 @@ echo "case,bytes,words,program,rounds,median_seconds,median_peak_kb,time_ratio_g
 {
     echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
     echo "date: $(date -u +%Y-%m-%d)"
-    echo "code: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+    # The commit, marked -dirty when the sources measured differ from it.
+    echo "code: $(git describe --always --dirty --abbrev=7 2>/dev/null || echo unknown)"
     echo "dictionary: $word_list ($(wc -l < "$word_list") words; huge-dictionary adds one word of 100 MB)"
     echo "hyperfine: $(hyperfine --version)"
     echo "rounds: $runs"
