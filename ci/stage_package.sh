@@ -114,7 +114,7 @@ echo "ok: $(cd "$prefix" && find . -type f | wc -l) files, the same after the qu
 # Any macro added, removed or changed other than a GLOSSARIN_TREE_..._H
 # guard fails, and the header's own guard must be among those added.
 installed_headers=$prefix/include/glossarin
-standard_includes=$(grep -h '^#include <' "$installed_headers"/*.h | sort -u)
+standard_includes=$(grep -h '^#include <' "$installed_headers"/*.h | grep -v '^#include <glossarin/' | sort -u)
 macros_after() {  # compiler, then the include lines to read
     printf '%s\n' "$2" | "$1" -std=c++20 -I"$prefix/include" -x c++ -dM -E - | sort
 }
@@ -146,7 +146,7 @@ trap 'rm -rf "$consumer"' EXIT
 cp examples/consumer/* "$consumer"/
 # The flags the consumer's CMakeLists.txt sets, which the README states.
 strict_flags="-Wall -Wextra -Wpedantic -Wshadow -Werror"
-grep -qF "$strict_flags" "$consumer/CMakeLists.txt" || fail "examples/consumer does not set $strict_flags"
+grep -qF -- "$strict_flags" "$consumer/CMakeLists.txt" || fail "examples/consumer does not set $strict_flags"
 cmake -S "$consumer" -B "$work/consumer-installed" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/consumer-installed" -j "$jobs" --verbose >"$work/consumer-build.out"
 grep -q -- "$strict_flags .*main.cpp" "$work/consumer-build.out" ||
