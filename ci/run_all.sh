@@ -17,8 +17,18 @@
 #   7. a build without the test tools, installation, the consumer example,
 #      the Debian package, the man page and the README's recipes
 #      (ci/stage_package.sh, build-package/).
-# Every stage runs even when an earlier one failed; the summary counts the
-# tests that passed, failed and were skipped, and the exit status is 1 if
+# Every stage runs even when an earlier one failed. The counts are read from
+# the result files the tools write, not from their text: CTest's JUnit file
+# (ctest --output-junit) in stages 1, 2, 3 and 5, GoogleTest's XML file
+# (--gtest_output=xml) for the Windows cases in stage 6; a stage script is
+# given the file to write in GLOSSARIN_RESULTS. Each test case and fuzz
+# target counts once; stage 7, which writes no result file, counts once.
+# A skip is a case that ran and skipped itself (GTEST_SKIP, or CTest's skip
+# expression or return code) or a disabled case; a case CTest could not run
+# at all fails. A stage with no result file, with no case in it, or that
+# fails while none of its cases did, counts one failure more. The summary
+# lists every skipped case with its reason and every failed case, and ends
+# with the line "N passed, N failed, N skipped"; the exit status is 1 if
 # anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -27,34 +37,202 @@ jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 started=$SECONDS
 passed=0 failed=0 skipped=0
-failed_stages=()
+failed_stages=() failed_cases=() skipped_cases=() stage_counts=()
+stage_label=
 
-# Adds the counts of a CTest log to the totals; returns CTest's status.
-count_ctest() {
-    local log=$1 status=$2 total failures skips
-    total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -1)
-    failures=$(sed -n 's/.*, \([0-9]*\) tests failed out of .*/\1/p' "$log" | tail -1)
-    skips=$(grep -c '\*\*\*Skipped' "$log")
-    if [[ -z $total ]]; then
-        # CTest ran nothing it could count: the stage failed as a whole.
-        failed=$((failed + 1))
-        return 1
-    fi
-    passed=$((passed + total - failures - skips))
-    failed=$((failed + failures))
-    skipped=$((skipped + skips))
-    return "$status"
+# Prints one line per case of the result file $1, tab-separated:
+# "passed NAME", "failed NAME WHY" or "skipped NAME WHY". The file is
+# CTest's JUnit file (root <testsuite>) or GoogleTest's XML file (root
+# <testsuites>). Prints "failed" for the whole file when it is missing,
+# holds no case, or holds fewer cases than its header announces.
+#
+# CTest writes every element on lines of its own, the root's attributes on
+# one line each, and escapes "<", "&" and quotes in text and attributes. A
+# CTest case is "run" (passed), "fail", "disabled" or "notrun": notrun with
+# the <skipped> message SKIP_REGULAR_EXPRESSION_MATCHED or SKIP_RETURN_CODE=N
+# is a skip, any other (a missing executable or required file, a failed
+# fixture) a failure. A GTEST_SKIP's reason is in the case's <system-out>:
+# "FILE:LINE: Skipped", the message, then "[  SKIPPED ] NAME".
+#
+# GoogleTest writes one start tag a line; a failure's text is in CDATA
+# sections, unescaped and over several lines, which are skipped here. A case
+# is failed with a <failure> child, skipped with result="skipped" (the
+# <skipped> message is "FILE:LINE", a newline and the reason) or
+# status="notrun" (disabled), passed otherwise.
+result_cases() {
+    [[ -s $1 ]] || { printf 'failed\t(result file)\tnone was written\n'; return; }
+    awk '
+        function attr(tag, key,    at, rest) {
+            at = index(tag, " " key "=\"")
+            if (!at) return ""
+            rest = substr(tag, at + length(key) + 3)
+            return substr(rest, 1, index(rest, "\"") - 1)
+        }
+        function unescape(s) {
+            gsub(/&#x0[AaDd];|&#x09;|\t/, " ", s)
+            gsub(/&lt;/, "<", s)
+            gsub(/&gt;/, ">", s)
+            gsub(/&quot;/, "\"", s)
+            gsub(/&apos;/, "\047", s)
+            gsub(/&amp;/, "\\&", s)
+            gsub(/  +/, " ", s)
+            sub(/^ /, "", s)
+            sub(/ $/, "", s)
+            return s
+        }
+        # The line without its CDATA sections, which may span lines.
+        function markup(line,    out, at) {
+            out = ""
+            while (line != "") {
+                if (in_cdata) {
+                    at = index(line, "]]>")
+                    if (!at) return out
+                    line = substr(line, at + 3)
+                    in_cdata = 0
+                } else {
+                    at = index(line, "<![CDATA[")
+                    if (!at) return out line
+                    out = out substr(line, 1, at - 1)
+                    line = substr(line, at + 9)
+                    in_cdata = 1
+                }
+            }
+            return out
+        }
+        function begin_case(tag) {
+            in_case = 1
+            cases++
+            name = attr(tag, "name")
+            if (format == "gtest") name = attr(tag, "classname") "." name
+            status = attr(tag, "status")
+            result = attr(tag, "result")
+            failure = skip = reason = last_output = ""
+            has_failure = has_skip = in_output = in_reason = reason_done = 0
+        }
+        function end_case(    why) {
+            in_case = 0
+            name = unescape(name)
+            if (format == "gtest") {
+                if (has_failure) {
+                    why = failure
+                    sub(/&#x0A;.*/, "", why)
+                    print "failed\t" name "\tfailed at " unescape(why)
+                } else if (result == "skipped") {
+                    why = skip
+                    if (index(why, "&#x0A;")) why = substr(why, index(why, "&#x0A;") + 6)
+                    else why = ""
+                    why = unescape(why)
+                    print "skipped\t" name "\t" (why != "" ? why : "(GTEST_SKIP without a message)")
+                } else if (status == "notrun") {
+                    print "skipped\t" name "\tdisabled"
+                } else {
+                    print "passed\t" name
+                }
+                return
+            }
+            if (status == "run") {
+                print "passed\t" name
+            } else if (status == "disabled") {
+                print "skipped\t" name "\tdisabled in CTest"
+            } else if (status == "notrun" && (skip == "SKIP_REGULAR_EXPRESSION_MATCHED" || skip ~ /^SKIP_RETURN_CODE=/)) {
+                why = reason != "" ? reason : last_output != "" ? skip ": " last_output : skip
+                print "skipped\t" name "\t" unescape(why)
+            } else if (status == "notrun") {
+                print "failed\t" name "\tnot run: " unescape(skip)
+            } else {
+                print "failed\t" name "\t" (failure != "" ? unescape(failure) : "failed; its output is above")
+            }
+        }
+        # One line of the output of a CTest case, still escaped.
+        function output_line(line) {
+            if (in_reason) {
+                if (line ~ /^\[  SKIPPED \]/) {
+                    in_reason = 0
+                    reason_done = 1
+                } else {
+                    reason = reason " " line
+                }
+            } else if (!reason_done && line ~ /: Skipped$/) {
+                in_reason = 1
+            }
+            if (line ~ /[^ \t]/) last_output = line
+        }
+        {
+            if (format == "ctest" && in_output) {
+                at = index($0, "</system-out>")
+                if (!at) { output_line($0); next }
+                if (at > 1) output_line(substr($0, 1, at - 1))
+                in_output = 0
+                line = substr($0, at)
+            } else {
+                line = markup($0)
+            }
+        }
+        format == "" && index(line, "<testsuite") {
+            format = index(line, "<testsuites") ? "gtest" : "ctest"
+        }
+        format != "" && announced == "" && match(line, /(^|[ \t])tests="[0-9]+"/) {
+            announced = substr(line, RSTART, RLENGTH)
+            gsub(/[^0-9]/, "", announced)
+        }
+        index(line, "<testcase ") {
+            begin_case(line)
+            if (line ~ /\/>[ \t]*$/) end_case()
+            next
+        }
+        in_case && index(line, "<failure") { has_failure = 1; failure = attr(line, "message") }
+        in_case && index(line, "<skipped") { has_skip = 1; skip = attr(line, "message") }
+        in_case && format == "ctest" && (at = index(line, "<system-out>")) {
+            rest = substr(line, at + 12)
+            at = index(rest, "</system-out>")
+            if (at) {
+                if (at > 1) output_line(substr(rest, 1, at - 1))
+            } else {
+                in_output = 1
+                if (rest != "") output_line(rest)
+            }
+        }
+        in_case && index(line, "</testcase>") { end_case() }
+        END {
+            if (in_case) print "failed\t" unescape(name) "\tits record is cut short"
+            if (!cases)
+                print "failed\t(result file)\tit holds no case"
+            else if (announced != "" && cases < announced + 0)
+                print "failed\t(result file)\tit holds " cases " of the " announced " cases it announces"
+        }
+    ' "$1"
 }
 
-# ctest DIR [ARGS...], counted.
+# Adds the cases of the result file $1 to the totals; returns non-zero if
+# one failed.
+count_results() {
+    local kind name why status=0
+    while IFS=$'\t' read -r kind name why; do
+        case $kind in
+            passed) passed=$((passed + 1)) ;;
+            skipped)
+                skipped=$((skipped + 1))
+                skipped_cases+=("$stage_label: $name: $why")
+                ;;
+            *)
+                failed=$((failed + 1))
+                failed_cases+=("$stage_label: $name: $why")
+                status=1
+                ;;
+        esac
+    done < <(result_cases "$1")
+    return $status
+}
+
+# ctest DIR [ARGS...], counted from its JUnit file.
 run_ctest() {
-    local dir=$1 log
+    local dir=$1 results status
     shift
-    log=$(mktemp)
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log"
-    count_ctest "$log" "${PIPESTATUS[0]}"
-    local status=$?
-    rm -f "$log"
+    results=$(mktemp -d)
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --output-junit "$results/ctest.xml" "$@"
+    status=$?
+    count_results "$results/ctest.xml" || status=1
+    rm -rf "$results"
     return $status
 }
 
@@ -64,15 +242,25 @@ configure_and_build() {
     cmake -S . -B "$dir" -DGLOSSARIN_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
-# stage NAME COMMAND...: runs one stage and records whether it failed.
+# stage NAME COMMAND...: runs one stage, records whether it failed, and
+# prints its counts. A stage that fails while none of its cases did (its
+# build, say) counts as one failed case.
 stage() {
-    local name=$1
+    local name=$1 before_passed=$passed before_failed=$failed before_skipped=$skipped
     shift
+    stage_label="stage ${name%%.*}"
     echo "== $name"
     if ! "$@"; then
+        if ((failed == before_failed)); then
+            failed=$((failed + 1))
+            failed_cases+=("$stage_label: (the stage as a whole): failed, though none of its cases did; its output is above")
+        fi
         echo "== FAILED: $name" >&2
         failed_stages+=("$name")
     fi
+    stage_counts+=("$(printf '%-78s %3d passed, %d failed, %d skipped' "$name" \
+        $((passed - before_passed)) $((failed - before_failed)) $((skipped - before_skipped)))")
+    echo "${stage_counts[-1]}"
 }
 
 optimised() {
@@ -99,7 +287,7 @@ under_valgrind() {
 
 fuzzing() {
     CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOSSARIN_FUZZ=ON \
-        -DGLOSSARIN_TESTS=OFF -DGLOSSARIN_BENCH=OFF || { failed=$((failed + 1)); return 1; }
+        -DGLOSSARIN_TESTS=OFF -DGLOSSARIN_BENCH=OFF || return 1
     local target corpus status=0
     for target in tree checker; do
         # New inputs go to a scratch copy of the seed corpus; a crashing
@@ -115,6 +303,7 @@ fuzzing() {
             tail -40 "$corpus.log"
             echo "fuzz_$target found a fault; the input is in tests/fuzz/" >&2
             failed=$((failed + 1))
+            failed_cases+=("$stage_label: fuzz_$target: found a fault; the input is in tests/fuzz/")
             status=1
         fi
         rm -rf "$corpus" "$corpus.log"
@@ -122,37 +311,46 @@ fuzzing() {
     return $status
 }
 
-# A stage script runs its own checks; it counts as one test, and its CTest
-# counts, where it prints them, are added as well.
+# script_stage SCRIPT [cases]: runs a stage script. With "cases", the script
+# writes the results of its cases to the file GLOSSARIN_RESULTS names, and
+# they are counted; without, the script counts as one case.
 script_stage() {
-    local log status
-    log=$(mktemp)
-    bash "$1" 2>&1 | tee "$log"
-    status=${PIPESTATUS[0]}
-    if grep -q ' tests failed out of ' "$log"; then
-        count_ctest "$log" "$status"
+    local script=$1 results status
+    if [[ ${2-} == cases ]]; then
+        results=$(mktemp -d)
+        GLOSSARIN_RESULTS=$results/results.xml bash "$script"
         status=$?
-    elif [[ $status == 0 ]]; then
+        count_results "$results/results.xml" || status=1
+        rm -rf "$results"
+        return $status
+    fi
+    if bash "$script"; then
         passed=$((passed + 1))
     else
         failed=$((failed + 1))
+        failed_cases+=("$stage_label: $script: failed (output above)")
+        return 1
     fi
-    rm -f "$log"
-    return "$status"
 }
 
 stage "1. optimised build" optimised
 stage "2. sanitizer build (ASan + UBSan)" sanitized
 stage "3. end-to-end cases under valgrind memcheck" under_valgrind
 stage "4. fuzzing, ${fuzz_seconds} s per target" fuzzing
-stage "5. libc++ debug build" script_stage ci/stage_libcxx.sh
-stage "6. Windows build under wine" script_stage ci/stage_windows.sh
+stage "5. libc++ debug build" script_stage ci/stage_libcxx.sh cases
+stage "6. Windows build under wine" script_stage ci/stage_windows.sh cases
 stage "7. build without test tools, installation, Debian package, README recipes" script_stage ci/stage_package.sh
 
-echo "== $((SECONDS - started)) s; each CTest case, fuzz target and stage script counts once"
-echo "$passed passed, $failed failed, $skipped skipped"
-if ((${#failed_stages[@]})); then
-    printf 'failed stage: %s\n' "${failed_stages[@]}" >&2
-    exit 1
+echo "== $((SECONDS - started)) s; each test case and fuzz target counts once, and so does a stage script that writes no result file"
+printf '%s\n' "${stage_counts[@]}"
+echo "skipped, by stage, with the reason each gives:"
+((${#skipped_cases[@]})) && printf '  %s\n' "${skipped_cases[@]}" || echo "  none"
+if ((${#failed_cases[@]})); then
+    echo "failed, by stage:"
+    printf '  %s\n' "${failed_cases[@]}"
 fi
+if ((${#failed_stages[@]})); then
+    printf 'failed stage: %s\n' "${failed_stages[@]}"
+fi
+echo "$passed passed, $failed failed, $skipped skipped"
 ((failed == 0))

@@ -5,6 +5,8 @@
 # libstdc++, so GoogleTest is built here from the sources Debian ships, with
 # the same compiler and flags, and installed into a prefix inside
 # build-libcxx/. Benchmarks are off: Debian's libbenchmark is libstdc++ too.
+# When GLOSSARIN_RESULTS names a file (an absolute path), CTest writes its
+# JUnit results there, which ci/run_all.sh counts.
 # Run from the repository root, no arguments; exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,4 +33,4 @@ fi
 cmake -S . -B "$build" "${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DGLOSSARIN_WERROR=ON \
     -DGLOSSARIN_BENCH=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" ${GLOSSARIN_RESULTS:+--output-junit "$GLOSSARIN_RESULTS"}

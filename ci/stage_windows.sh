@@ -2,8 +2,11 @@
 # Cross-compiles glossarin.exe for 64-bit Windows with MinGW-w64 (a static
 # .exe that needs no DLL beyond Windows' own) and runs its end-to-end cases
 # under wine, in a throw-away wine prefix, through the natively built
-# windows_test. Run from the repository root, no arguments; exits non-zero
-# on any failure, including when wine cannot start.
+# windows_test, which is no CTest case and runs only here. When
+# GLOSSARIN_RESULTS names a file (an absolute path), windows_test writes the
+# results of its cases there as GoogleTest's XML, which ci/run_all.sh counts.
+# Run from the repository root, no arguments; exits non-zero on any failure,
+# including when wine cannot start or a case skips itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,7 +52,8 @@ fi
 
 log=$scratch/windows_test.log
 GLOSSARIN_WINE=$wine GLOSSARIN_WINDOWS_EXE=$PWD/$build/glossarin.exe \
-    "$build/native/tests/end_to_end/windows_test" </dev/null 2>&1 | tee "$log"
+    "$build/native/tests/end_to_end/windows_test" ${GLOSSARIN_RESULTS:+--gtest_output=xml:"$GLOSSARIN_RESULTS"} \
+    </dev/null 2>&1 | tee "$log"
 # A skipped case here would mean the cases did not run at all.
 if grep -q '^\[  SKIPPED \]' "$log"; then
     echo "the Windows cases were skipped" >&2
