@@ -4,9 +4,12 @@
 // for random sequences full of equal words.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <iterator>
@@ -101,8 +104,12 @@ std::vector<std::string> shape_words(const std::string& shape, std::size_t count
 }
 
 TEST(InsertPlace, EveryTextShapeBuildsTheDescentsTree) {
-    // Pseudo-words in no order, some in capitals, as a word list is.
-    const std::string word_list = testing::TempDir() + "insert_place_words.txt";
+    // Pseudo-words in no order, some in capitals, as a word list is. A file
+    // of its own, so that runs of this test side by side do not share it.
+    std::string word_list = testing::TempDir() + "insert_place_words.XXXXXX";
+    const int fd = mkstemp(word_list.data());
+    ASSERT_GE(fd, 0) << word_list;
+    close(fd);
     {
         std::ofstream list(word_list);
         std::mt19937 rng(5);
