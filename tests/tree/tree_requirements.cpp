@@ -1,9 +1,11 @@
 // What rb_tree asks of its element type and comparator, checked by the
-// compiler. Compiled as it stands, this file asserts that rb_tree accepts the
-// types the project uses and rejects one type for each requirement. Built
-// with -DREJECTED=<name>, it names rb_tree over that one rejected type and
-// must not compile; tree_requirements.cmake checks that it fails, and that
-// the diagnostics name the requirement that is not met.
+// compiler. Compiled as it stands, this file asserts that the tree's
+// requirements hold for the types the project uses and fail for one type
+// for each requirement, and that rb_tree<T> can be named while T is still
+// incomplete. Built with -DREJECTED=<name>, it makes an rb_tree over that
+// one rejected type and must not compile; tree_requirements.cmake checks
+// that it fails, and that the diagnostics name the requirement not met.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,12 +47,44 @@ struct first_letter_less {  // coarser than ==, but an order all the same
 };
 
 template <class T, class Compare = std::less<T>>
-concept accepted = requires { typename rb_tree<T, Compare>; };
+concept accepted = rb_tree_detail::tree_element<T> && rb_tree_detail::stateless_order<Compare, T>;
 
 static_assert(accepted<std::string>);
 static_assert(accepted<std::string, first_letter_less>);
 static_assert(accepted<int, std::greater<int>>);
 static_assert(accepted<std::string, std::less<>>);
+
+// Copyable but not assignable: the tree needs no assignment of its own.
+struct fixed_key {
+    const int value = 0;
+    bool operator<(const fixed_key& other) const { return value < other.value; }
+    bool operator==(const fixed_key& other) const { return value == other.value; }
+};
+static_assert(accepted<fixed_key>);
+
+// Named while incomplete, in a declaration and in a member of the element
+// type itself, as with the standard containers.
+struct entry;
+std::size_t size_of(const rb_tree<entry>& tree);
+struct entry {
+    int value = 0;
+    rb_tree<entry>* children = nullptr;
+    bool operator<(const entry& other) const { return value < other.value; }
+    bool operator==(const entry& other) const { return value == other.value; }
+};
+static_assert(accepted<entry>);
+[[maybe_unused]] std::size_t size_of(const rb_tree<entry>& tree) { return tree.size(); }
+
+// Both trees made, filled, searched and erased from, as a user would.
+[[maybe_unused]] void use_accepted_trees() {
+    rb_tree<entry> entries;
+    entries.insert(entry{});
+    entries.erase(entries.find(entry{}));
+    rb_tree<fixed_key> keys;
+    keys.insert(fixed_key{});
+    keys.erase(fixed_key{});
+    keys.erase(keys.begin(), keys.end());
+}
 
 static_assert(!accepted<no_equality>);
 static_assert(!accepted<no_default>);

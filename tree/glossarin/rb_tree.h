@@ -77,13 +77,17 @@
 
 /*
  * What rb_tree<T, Compare> asks of its parameters. The concepts below say
- * what the language can check, so that a type that lacks it is rejected
- * where rb_tree<T, Compare> is named:
+ * what the language can check; the class asserts them, so that a type that
+ * lacks one is rejected, with a note naming it, where an rb_tree<T,
+ * Compare> is made. They are asserted in the class rather than required of
+ * its parameters so that rb_tree<T> can still be named while T is
+ * incomplete, as in a declaration or a member of T itself.
  *
  *   T        default constructible (the sentinel holds a default T; see
  *            rb_node.h for when it is made), copy constructible (insert),
- *            movable (algorithms such as std::unique write through the
- *            iterators), and comparable with == (find).
+ *            and comparable with == (find). Algorithms that write through
+ *            the iterators, such as std::unique, also need T assignable;
+ *            the tree itself does not.
  *   Compare  a strict weak order on T, callable as Compare()(a, b), that is
  *            default constructible and holds no state: a fresh Compare()
  *            is made at every use, so a comparator with data members, or a
@@ -105,8 +109,7 @@
 namespace rb_tree_detail {
 
 template <class T>
-concept tree_element =
-    std::default_initializable<T> && std::copy_constructible<T> && std::movable<T> && std::equality_comparable<T>;
+concept tree_element = std::default_initializable<T> && std::copy_constructible<T> && std::equality_comparable<T>;
 
 template <class Compare, class T>
 concept stateless_order = std::default_initializable<Compare> && std::is_empty_v<Compare> &&
@@ -114,8 +117,12 @@ concept stateless_order = std::default_initializable<Compare> && std::is_empty_v
 
 }  // namespace rb_tree_detail
 
-template <rb_tree_detail::tree_element T, rb_tree_detail::stateless_order<T> Compare = std::less<T>>
+template <class T, class Compare = std::less<T>>
 class rb_tree {
+    static_assert(rb_tree_detail::tree_element<T>, "rb_tree<T, Compare>: T does not meet tree_element");
+    static_assert(rb_tree_detail::stateless_order<Compare, T>,
+                  "rb_tree<T, Compare>: Compare does not meet stateless_order for T");
+
 public:
     using value_type = T;
     using size_type = std::uint64_t;
