@@ -104,7 +104,7 @@ private:
 // The tree size from which the walks pay for themselves: below it the tree
 // stays in cache and the walks only add their comparisons. Where that is
 // depends on the size of the last-level cache, so re-tune on another machine
-// with `build-bench/bench/tree_bench --benchmark_filter=insert`
+// with `build/bench/tree_bench --benchmark_filter=insert`
 // (insert_with_lookahead against insert<word_tree> at 10^4 to 10^7 words);
 // figures in bench/README.md.
 inline constexpr std::uint64_t lookahead_min_size = 1 << 18;
@@ -112,7 +112,7 @@ inline constexpr std::uint64_t lookahead_min_size = 1 << 18;
 // The walks' default number. A walk lives `parallel_walks` insertions, one
 // level per insertion, so it must outlast the descent (29 levels at 10^7
 // words) without delaying the fetches too long. Re-tune with the "read and
-// insert" stage of `build-bench/bench/tree_shape` on the 100 MB text of
+// insert" stage of `build/bench/tree_shape` on the 100 MB text of
 // `bash bench/run.sh 100`; figures in bench/README.md.
 inline constexpr std::size_t lookahead_walks = 32;
 

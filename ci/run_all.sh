@@ -41,10 +41,10 @@ failed_stages=() failed_cases=() skipped_cases=() stage_counts=()
 stage_label=
 
 # Prints one line per case of the result file $1 (ci/count_results.awk),
-# or a failure when there is none.
+# or a failure when there is none or the reader itself fails.
 result_cases() {
     [[ -s $1 ]] || { printf 'failed\t(result file)\tnone was written\n'; return; }
-    awk -f ci/count_results.awk "$1"
+    awk -f ci/count_results.awk "$1" || printf 'failed\t(result file)\tci/count_results.awk failed on it\n'
 }
 
 # Adds the cases of the result file $1 to the totals; returns non-zero if

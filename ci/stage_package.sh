@@ -18,7 +18,7 @@
 #      contents, whose programs and CMake package work once unpacked, and
 #      lintian reports no error;
 #   5. the man page is clean for mandoc -Tlint;
-#   6. every recipe of the README prints what the README shows.
+#   6. every recipe of the README and of docs/input.md prints what it shows.
 # Works in build-package/ and exits non-zero at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -398,7 +398,7 @@ private:
     void release_pending() {
         // Far enough ahead for a fetch to land before its node is reached;
         // chosen with the other prefetches, not tuned by itself. Re-tune
-        // with the "unique + erase" stage of `build-bench/bench/tree_shape`
+        // with the "unique + erase" stage of `build/bench/tree_shape`
         // on the 10 and 100 MB texts of `bash bench/run.sh`.
         constexpr std::size_t fetch_ahead = 8;
         while (!pending.empty()) {
@@ -452,8 +452,7 @@ private:
     // tuned; `bash bench/peak_sweep.sh` checks the peak). `recent_slots`, a
     // power of two, is enough for the words a text repeats most and a
     // generated file's tokens, and small beside the nodes of the tree that
-    // needs it; half as many were slower on the shape thousands-in-turn and
-    // on the 10 MB text. Re-tune with `bash bench/run.sh shapes 10 100`.
+    // needs it. Re-tune with `bash bench/run.sh shapes 10 100`.
     struct recent_entry {
         node_type* node = nullptr;
         std::size_t hash = 0;
