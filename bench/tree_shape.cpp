@@ -7,9 +7,10 @@
 #include <set>
 #include <string>
 
+#include <glossarin/rb_tree.h>
+
 #include "input.h"
 #include "input_file.h"
-#include <glossarin/rb_tree.h>
 #include "tree_checks.h"
 #include "words.h"
 

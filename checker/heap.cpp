@@ -363,9 +363,10 @@ std::chrono::steady_clock::duration timed_touch(char* p) {
 // each huge page asked for where one begins. A huge page pays when its
 // fault costs less than the small faults it saves; when the kernel has to
 // find one by compacting or reclaiming memory, or on a virtual machine the
-// host has to back it afresh, it may cost more than them all. So huge pages are asked
-// for while, summed over all of them, they have cost less than the small
-// faults would have: the kernel's state can cost a run one slow fault.
+// host has to back it afresh, it may cost more than them all. So huge pages
+// are asked for while, summed over all of them, they have cost less than
+// the small faults would have: the kernel's state can cost a run one slow
+// fault.
 void fault_in(uintptr_t start) {
     if (!huge_pages_exist || heap.in_spans < huge_from / 2) return;
     fault_costs& f = heap.faults;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include <glossarin/rb_tree.h>
+
 #include "tree_checks.h"
 #include "tree_shape.h"
 

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "copy_with_lookahead.h"
-#include "flush_recorder.h"
 #include <glossarin/rb_preorder.h>
 #include <glossarin/rb_print.h>
 #include <glossarin/rb_tree.h>
+
+#include "copy_with_lookahead.h"
+#include "flush_recorder.h"
 #include "tree_checks.h"
 #include "tree_operations.h"
 #include "tree_shape.h"
