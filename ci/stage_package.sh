@@ -40,6 +40,11 @@ expect_file() {
         fail "line ${BASH_LINENO[0]}: not what was expected (diff above)"
 }
 
+# The first indented command of README.md's section $1 that starts with $2.
+readme_command() {
+    sed -n "/^## $1/,/^## /{/^    $2/{s/^    //p;q}}" README.md
+}
+
 hide_test_tools=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 version=$(sed -n 's/^project(glossarin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || fail "no version in CMakeLists.txt"
@@ -47,7 +52,7 @@ version=$(sed -n 's/^project(glossarin VERSION \([0-9.]*\).*/\1/p' CMakeLists.tx
 echo "-- package 1: building with a compiler and CMake only"
 # The README's first command, as written but for the two options that hide
 # the test tools, on a copy of the sources as a fresh clone has them.
-quick_start=$(sed -n '/^## Quick start/,/^## /{/^    cmake /{s/^    //p;q}}' README.md)
+quick_start=$(readme_command "Quick start" "cmake ")
 [[ $quick_start == "cmake -S . -B build "* ]] || fail "no Quick start command found in README.md"
 mkdir "$work/clone"
 git ls-files -z --cached | xargs -0 cp --parents -t "$work/clone"
@@ -57,7 +62,7 @@ grep -qx 'original text contained a total of 60 words,' "$work/quick_start.out" 
     fail "the README's first command printed no report"
 # The install command as the README gives it, run right after the quick
 # start, with a scratch prefix for the one it names.
-install_command=$(sed -n '/^## Installing/,/^## /{/^    cmake --install /{s/^    //p;q}}' README.md)
+install_command=$(readme_command "Installing" "cmake --install ")
 [[ $install_command == "cmake --install build --prefix "* ]] || fail "no install command found in README.md"
 quick_prefix=$work/quick-start-prefix
 (cd "$work/clone" && bash -c "${install_command%%--prefix *}--prefix $quick_prefix") >"$work/quick_install.out" 2>&1 ||
