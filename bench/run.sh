@@ -62,7 +62,10 @@
 #   fragmented  for the whole case, bench/fragment_memory holds every other
 #               4 KiB page of 80 % of the available memory, so that the free
 #               memory lies in single pages and a huge page must be made by
-#               compaction; it is stopped after the case.
+#               compaction; it is stopped after the case;
+#   one-core    every program, the pipeline's stages included, is pinned
+#               with taskset to the one CPU CORE (default: the last one), so
+#               that none can use a second core.
 # FRAGMENT_MIB, when set, is the size for fragment_memory in place of the
 # share of the available memory (MemAvailable in /proc/meminfo).
 set -euo pipefail
@@ -88,8 +91,14 @@ done
 runs=${RUNS:-5}
 memory_runs=${MEMORY_RUNS:-1}
 state=${STATE:-quiet}
-[[ $state =~ ^(quiet|after-use|fragmented)$ ]] ||
-    { echo "bench/run.sh: unknown STATE $state (quiet, after-use or fragmented)" >&2; exit 2; }
+[[ $state =~ ^(quiet|after-use|fragmented|one-core)$ ]] ||
+    { echo "bench/run.sh: unknown STATE $state (quiet, after-use, fragmented or one-core)" >&2; exit 2; }
+core=${CORE:-$(($(nproc) - 1))}
+[[ $core =~ ^[0-9]+$ ]] || { echo "bench/run.sh: CORE must be a CPU number" >&2; exit 2; }
+# What every timed or measured command starts with: nothing, or taskset
+# pinning it (and every process it starts) to one CPU.
+pin=()
+[[ $state == one-core ]] && pin=(taskset -c "$core")
 [[ -z ${FRAGMENT_MIB:-} || $FRAGMENT_MIB =~ ^[1-9][0-9]*$ ]] ||
     { echo "bench/run.sh: FRAGMENT_MIB must be a number of MiB" >&2; exit 2; }
 all_programs=(glossarin glossarin_malloc reference reference_vector unix)
@@ -112,6 +121,7 @@ mkdir -p "$out"
 need=()
 [[ -x /usr/bin/time ]] || need+=(time)
 command -v hyperfine >/dev/null || need+=(hyperfine)
+[[ $state != one-core ]] || command -v taskset >/dev/null || need+=(util-linux)
 command -v gnuplot >/dev/null || need+=(gnuplot-nox)
 [[ -r /usr/share/dict/american-english-huge ]] || need+=(wamerican-huge)
 [[ -d /usr/share/games/fortunes ]] || need+=(fortunes)
@@ -281,6 +291,7 @@ echo "case,bytes,words,program,rounds,median_seconds,median_peak_kb,time_ratio_g
             "${FRAGMENT_MIB:-75 % of MemAvailable, now $(fragment_mib 75)} MiB)" ;;
         fragmented) echo "state: fragmented (through each case, fragment_memory holds every other 4 KiB page of" \
             "${FRAGMENT_MIB:-80 % of MemAvailable, now $(fragment_mib 80)} MiB)" ;;
+        one-core) echo "state: one-core (every program pinned to CPU $core with taskset)" ;;
     esac
 } > "$out/machine.txt"
 cat "$out/machine.txt"
@@ -298,9 +309,9 @@ for case in "${cases[@]}"; do
     [[ $state == fragmented ]] && start_fragmenter
 
     # Every program must print the same report before any of them is timed.
-    env "${environment[@]}" "$(command_for glossarin)" "$dictionary" "$text" > "$out/report-glossarin.txt"
+    env "${environment[@]}" "${pin[@]}" "$(command_for glossarin)" "$dictionary" "$text" > "$out/report-glossarin.txt"
     for p in "${programs[@]:1}"; do
-        env "${environment[@]}" "$(command_for "$p")" "$dictionary" "$text" > "$out/report-$p.txt"
+        env "${environment[@]}" "${pin[@]}" "$(command_for "$p")" "$dictionary" "$text" > "$out/report-$p.txt"
         if ! cmp -s "$out/report-glossarin.txt" "$out/report-$p.txt"; then
             echo "FAIL: $p prints a different report for $text than glossarin" >&2
             diff "$out/report-glossarin.txt" "$out/report-$p.txt" | head -20 | cut -c 1-200 >&2
@@ -310,6 +321,7 @@ for case in "${cases[@]}"; do
     echo "$name: $bytes bytes, $words words, $(sed -n 2p "$out/report-glossarin.txt"), reports identical${environment:+, with ${environment[*]}}"
     [[ $state == fragmented ]] && echo "  state fragmented: $(cat "$out/fragmenter.txt")"
     [[ $state == after-use ]] && echo "  state after-use: fragment_memory $(fragment_mib 75) MiB before each round"
+    [[ $state == one-core ]] && echo "  state one-core: every program on CPU $core"
 
     round_runs=${ROUND_RUNS:-1}
     warmup=0
@@ -330,7 +342,7 @@ for case in "${cases[@]}"; do
         hyperfine_args=(-N --style none --runs "$round_runs" --warmup "$warmup")
         for ((i = 0; i < ${#programs[@]}; i++)); do
             p=${programs[(i + r - 1) % ${#programs[@]}]}
-            hyperfine_args+=(--command-name "$p" "$(command_for "$p") $dictionary $text")
+            hyperfine_args+=(--command-name "$p" "${pin[*]}${pin:+ }$(command_for "$p") $dictionary $text")
         done
         [[ $state == after-use ]] && "$build/bench/fragment_memory" "$(fragment_mib 75)" 0 > /dev/null
         env "${environment[@]}" hyperfine "${hyperfine_args[@]}" --export-csv "$out/round.csv" > /dev/null
@@ -344,12 +356,12 @@ for case in "${cases[@]}"; do
     for ((r = 1; r <= memory_runs; r++)); do
         for p in "${programs[@]}"; do
             if [[ $p == unix ]]; then
-                env "${environment[@]}" "$(command_for "$p")" "$dictionary" "$text" > /dev/null &
+                env "${environment[@]}" "${pin[@]}" "$(command_for "$p")" "$dictionary" "$text" > /dev/null &
                 sample_peak_kb $! >> "$out/peaks-$p"
                 wait $!
             else
                 env "${environment[@]}" /usr/bin/time -f "%M" -o "$out/peak-one" \
-                    "$(command_for "$p")" "$dictionary" "$text" > /dev/null
+                    "${pin[@]}" "$(command_for "$p")" "$dictionary" "$text" > /dev/null
                 cat "$out/peak-one" >> "$out/peaks-$p"
             fi
         done

@@ -4,6 +4,7 @@
 #ifndef GLOSSARIN_CHECKER_INPUT_H
 #define GLOSSARIN_CHECKER_INPUT_H
 
+#include <cstdint>
 #include <istream>
 #include <set>
 #include <string>
@@ -14,9 +15,14 @@
 // Adds every word of `in`, folded, to `dictionary`. A failed read raises.
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary);
 
-// Adds every word of `in`, folded, to `words`, in file order. A failed read
-// or a failed allocation raises.
-void read_text(std::istream& in, word_tree& words);
+// Adds every word of `in`, folded, to `words`, in file order. `bytes`, when
+// not 0, is about how many bytes `in` holds. A failed read or a failed
+// allocation raises.
+void read_text(std::istream& in, word_tree& words, std::uintmax_t bytes = 0);
+
+// Reserves room in `text_words` for the words a text of `bytes` likely
+// holds, if there is memory for it.
+void reserve_for(std::vector<std::string>& text_words, std::uintmax_t bytes);
 
 // Inserts `text_words` into `words`, first to last.
 void insert_in_file_order(const std::vector<std::string>& text_words, word_tree& words);

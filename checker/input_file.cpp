@@ -1,7 +1,9 @@
 #include "input_file.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <ios>
+#include <system_error>
 
 input_file_buffer::~input_file_buffer() {
     if (file_ != nullptr) std::fclose(file_);
@@ -10,7 +12,16 @@ input_file_buffer::~input_file_buffer() {
 bool input_file_buffer::open(const std::string& path) {
     buffer_.reset(new char[buffer_size]);
     file_ = std::fopen(path.c_str(), "r");
-    return file_ != nullptr;
+    if (file_ == nullptr) return false;
+    // Only a hint for the reader; errno must still describe what comes next.
+    const int error = errno;
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) {
+        const std::uintmax_t bytes = std::filesystem::file_size(path, ignored);
+        if (!ignored) size_ = bytes;
+    }
+    errno = error;
+    return true;
 }
 
 input_file_buffer::int_type input_file_buffer::underflow() {

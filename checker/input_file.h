@@ -13,6 +13,7 @@
 #define GLOSSARIN_CHECKER_INPUT_FILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <istream>
@@ -30,6 +31,9 @@ public:
     // Raises std::bad_alloc if there is no memory for the buffer.
     bool open(const std::string& path);
 
+    // The file's size in bytes when it is a regular file, else 0.
+    std::uintmax_t size() const { return size_; }
+
 protected:
     // Refills the buffer; the end of the file gives eof, a failed read
     // raises std::ios_base::failure.
@@ -42,6 +46,7 @@ private:
     static constexpr std::size_t buffer_size = 1 << 13;
 
     std::FILE* file_ = nullptr;
+    std::uintmax_t size_ = 0;
     // On the heap, not in the stream: streams live on the stack, whose
     // growth fails with a crash, not an exception, when memory runs out.
     std::unique_ptr<char[]> buffer_;
@@ -56,6 +61,9 @@ public:
     void open(const std::string& path) {
         if (!buffer_.open(path)) setstate(std::ios::failbit);
     }
+
+    // The file's size in bytes when it is a regular file, else 0.
+    std::uintmax_t size() const { return buffer_.size(); }
 
 private:
     input_file_buffer buffer_;

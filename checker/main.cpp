@@ -117,7 +117,7 @@ int main(int argc, char* argv[]) {
     run_step(read_dictionary_failure, [&] { read_dictionary(dictionary_file, dictionary); });
 
     word_tree words;
-    run_step(read_text_failure, [&] { read_text(text_file, words); });
+    run_step(read_text_failure, [&] { read_text(text_file, words, text_file.size()); });
 
     // A failed write raises at once, while errno still describes it; so does
     // running out of memory in the counting passes.

@@ -1,7 +1,9 @@
-// Where insertion puts each word: the tree that the word tree builds, with
-// its shortcuts and with the checker's lookahead, is node for node the tree
-// that the descent from the root alone builds, for texts of every shape and
-// for random sequences full of equal words.
+// Where insertion puts each word: the tree that the word tree builds, by its
+// index of last copies and through the checker's pipelined loader, is node
+// for node the tree that the descent from the root alone builds, for texts
+// of every shape, for random sequences full of equal words, for keys whose
+// hashes collide and keys with no hash, and after keys were rewritten or
+// nodes erased.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "copy_with_lookahead.h"
 #include "descent_model.h"
 #include "input.h"
 #include "text_shapes.h"
@@ -28,19 +29,18 @@
 
 namespace {
 
-// More words than a word tree holds before it keeps its table of recent
-// insertions, so that the table's shortcut is taken too.
-constexpr std::size_t past_the_table = 70000;
+// Enough words for a tree far deeper than the loader's stages are apart.
+constexpr std::size_t many_words = 70000;
 
+template <class Less = word_less>
 std::string descent_shape(const std::vector<std::string>& words) {
-    descent_model<word_less> model;
+    descent_model<Less> model;
     for (const auto& w : words) model.insert(w);
     return model.shape();
 }
 
-// Builds `words` into a word tree three ways, one insertion at a time, as
-// the checker loads its text, and through the lookahead with its walks on
-// from the start, and checks each against the descent's tree.
+// Builds `words` into a word tree two ways, one insertion at a time and as
+// the checker loads its text, and checks each against the descent's tree.
 void expect_descent_tree(const std::vector<std::string>& words) {
     const std::string expected = descent_shape(words);
 
@@ -52,11 +52,41 @@ void expect_descent_tree(const std::vector<std::string>& words) {
     word_tree loaded;
     insert_in_file_order(words, loaded);
     EXPECT_EQ(tree_shape::shape(loaded), expected);
-
-    word_tree walked;
-    copy_with_lookahead<4>(words.begin(), words.end(), walked, std::inserter(walked, walked.end()), 0);
-    EXPECT_EQ(tree_shape::shape(walked), expected);
 }
+
+// A word whose hash is one of three values, so that nearly every key
+// collides with others in the index.
+struct colliding_word {
+    std::string text;
+    colliding_word() = default;
+    colliding_word(std::string t) : text(std::move(t)) {}
+    bool operator==(const colliding_word&) const = default;
+    explicit operator std::string() const { return text; }
+};
+struct colliding_less {
+    bool operator()(const colliding_word& a, const colliding_word& b) const { return a.text < b.text; }
+};
+
+}  // namespace
+
+template <>
+struct std::hash<colliding_word> {
+    std::size_t operator()(const colliding_word& w) const { return w.text.size() % 3; }
+};
+
+namespace {
+
+// A word that std::hash does not know: a tree of these has no index.
+struct unhashed_word {
+    std::string text;
+    unhashed_word() = default;
+    unhashed_word(std::string t) : text(std::move(t)) {}
+    bool operator==(const unhashed_word&) const = default;
+    explicit operator std::string() const { return text; }
+};
+struct unhashed_less {
+    bool operator()(const unhashed_word& a, const unhashed_word& b) const { return a.text < b.text; }
+};
 
 // Sequences that move between the shortcuts and the descent: the last word
 // again, the next or previous one in order, a word beyond either end, or
@@ -122,7 +152,7 @@ TEST(InsertPlace, EveryTextShapeBuildsTheDescentsTree) {
     }
     for (const auto& shape : text_shapes::shapes) {
         SCOPED_TRACE(shape.name);
-        expect_descent_tree(shape_words(std::string(shape.name), past_the_table, word_list));
+        expect_descent_tree(shape_words(std::string(shape.name), many_words, word_list));
     }
     std::remove(word_list.c_str());
 }
@@ -132,16 +162,32 @@ TEST(InsertPlace, RandomSequencesWithManyEqualWordsBuildTheDescentsTree) {
         SCOPED_TRACE(seed);
         expect_descent_tree(wandering_words(seed, 3000, seed % 2 ? 8 : 300));
     }
-    // Large enough for the table of recent insertions, with words that come
-    // back after many others.
+    // Words that come back after many others, in a deep tree.
     for (unsigned seed = 21; seed <= 23; ++seed) {
         SCOPED_TRACE(seed);
-        expect_descent_tree(wandering_words(seed, past_the_table, seed == 22 ? 20000 : 500));
+        expect_descent_tree(wandering_words(seed, many_words, seed == 22 ? 20000 : 500));
     }
     std::mt19937 rng(99);
     std::vector<std::string> few;
     for (int i = 0; i < 20000; ++i) few.push_back(std::string(1, static_cast<char>('a' + rng() % 3)));
     expect_descent_tree(few);
+}
+
+TEST(InsertPlace, CollidingHashesAndKeysWithoutAHashBuildTheDescentsTree) {
+    static_assert(rb_tree_detail::hashable<colliding_word> && !rb_tree_detail::hashable<unhashed_word>);
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        const auto words = wandering_words(seed, 5000, seed % 2 ? 40 : 2000);
+        const std::string expected = descent_shape(words);
+        rb_tree<colliding_word, colliding_less> colliding;
+        rb_tree<unhashed_word, unhashed_less> unhashed;
+        for (const auto& w : words) {
+            colliding.insert(colliding_word(w));
+            unhashed.insert(unhashed_word(w));
+        }
+        EXPECT_EQ(tree_shape::shape(colliding), expected);
+        EXPECT_EQ(tree_shape::shape(unhashed), expected);
+    }
 }
 
 TEST(InsertPlace, AnIteratorFromInsertStepsToTheNextElementAfterLaterChangesToo) {
@@ -178,7 +224,7 @@ TEST(InsertPlace, KeysRewrittenInOrderStillPlaceEachNewWordAfterItsEquals) {
     // not greater than it, whatever the tree remembered of its nodes.
     std::mt19937 rng(3);
     word_tree t;
-    for (const auto& w : wandering_words(4, past_the_table, 400)) t.insert(w);
+    for (const auto& w : wandering_words(4, many_words, 400)) t.insert(w);
     for (int round = 0; round < 300; ++round) {
         // Folds a run of equal words into the word before it, or after it.
         auto it = t.begin();
@@ -204,7 +250,7 @@ TEST(InsertPlace, AfterAnErasureNewWordsStillGoAfterTheirEquals) {
     // inserted afterwards must not be placed by what the tree remembered
     // of them.
     word_tree t;
-    const auto words = wandering_words(9, past_the_table, 300);
+    const auto words = wandering_words(9, many_words, 300);
     for (const auto& w : words) t.insert(w);
     t.erase(std::unique(t.begin(), t.end()), t.end());
     for (std::size_t i = 0; i < 2000; ++i) {

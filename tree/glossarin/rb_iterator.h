@@ -1,10 +1,7 @@
 // The forward iterator of rb_tree, known to users as rb_tree<T, C>::iterator
 // (this class's own name is a detail).
 //
-// It holds one node; past-the-end holds nil. One returned by insert also
-// knows where the tree's last insertion went (see last_insertion), so that
-// the increment the standard insert iterator makes after every insertion
-// does not have to climb to find the new node's successor. Dereferencing
+// It holds one node and nothing else; past-the-end holds nil. Dereferencing
 // gives the stored key itself, so the standard algorithms (unique,
 // remove_if, copy) can overwrite elements in place without relinking any
 // node. Keeping the in-order sequence sorted while doing so is the
@@ -19,17 +16,6 @@
 #include <glossarin/rb_node.h>
 
 namespace rb_tree_detail {
-
-// A node that a tree linked lately and its neighbours in order, which the
-// tree keeps up to date through its insertions and forgets at an erasure;
-// `node` is nullptr while none is known. A key inserted in order lands at
-// the tree's right end, whose successor a climb finds only at the root.
-template <class T>
-struct last_insertion {
-    rb_node<T>* node = nullptr;
-    rb_node<T>* before = rb_node<T>::nil;
-    rb_node<T>* after = rb_node<T>::nil;
-};
 
 template <class T>
 class tree_iterator {
@@ -47,9 +33,6 @@ public:
     // At `node`; nil gives past-the-end.
     explicit tree_iterator(node_type* node) : node_(node) {}
 
-    // At `node`, with what the tree knows of its last insertion.
-    tree_iterator(node_type* node, const last_insertion<T>* last) : node_(node), last_(last) {}
-
     // The node this iterator stands at (nil for past-the-end).
     node_type* node() const { return node_; }
 
@@ -65,7 +48,7 @@ public:
     // sentinel's parent link may name a node that is no longer in any tree.
     tree_iterator& operator++() {
         assert(node_ != node_type::nil && "incrementing end()");
-        node_ = (last_ != nullptr && last_->node == node_) ? last_->after : node_->successor();
+        node_ = node_->successor();
         return *this;
     }
 
@@ -79,7 +62,6 @@ public:
 
 private:
     node_type* node_;
-    const last_insertion<T>* last_ = nullptr;
 };
 
 }  // namespace rb_tree_detail

@@ -22,13 +22,11 @@
  * After insertions alone the tree also obeys the red-black rules (see
  * rb_rebalance.h), so its height stays within 2*log2(n+1).
  *
- * A new key goes right after the last key not greater than it. That place
- * is fixed by its two neighbours in order, so the tree finds it without a
- * descent from the root when it lies next to one of the last two keys
- * inserted, beyond either end (a text in order or in reverse order, a word
- * repeated, two in turn), or right after the last copy of an equal key
- * that a small table of recent insertions still names (a word that comes
- * back), and links the node exactly where the descent would have.
+ * A new key goes right after the last key not greater than it, where the
+ * descent from the root would put it; rb_place.h finds that place, for a
+ * key that comes back without a descent. The warm_* members let a caller
+ * that knows its next keys fetch what their insertions will read ahead of
+ * time; they change no result.
  *
  * Erasure works by merging: a node with two children is replaced by its
  * right subtree, and its left subtree is hung below its successor. No
@@ -53,8 +51,8 @@
  * rules. Repeated merges can therefore deepen the tree up to a height in
  * the order of its size; every walk over it is a loop, never a recursion.
  *
- * Nodes are allocated one at a time with new; a large tree of a hashable
- * element type also keeps that table, a vector of a fixed size. Trees of
+ * Nodes are allocated one at a time with new; a tree of a hashable element
+ * type also keeps the index of rb_place.h, released at an erasure. Trees of
  * one element type share the sentinel, whose parent link erasure writes:
  * modify such trees from one thread at a time only.
  */
@@ -69,10 +67,12 @@
 #include <initializer_list>
 #include <iterator>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include <glossarin/rb_iterator.h>
 #include <glossarin/rb_node.h>
+#include <glossarin/rb_place.h>
 #include <glossarin/rb_rebalance.h>
 
 /*
@@ -155,13 +155,9 @@ public:
     // Inserts `value` after any elements equal to it. Returns an iterator at
     // the new element. If allocation fails the tree is unchanged.
     virtual iterator insert(T value) {
-        if constexpr (hashable) {
-            // Before anything else, so that a failed allocation changes nothing.
-            if (recent.empty() && count >= recent_engage_size) recent.assign(recent_slots, recent_entry{});
-        }
         node_type* z = new node_type(std::move(value), nil, node_type::RED);
         insert_fixup(z);
-        return iterator(z, &latest);
+        return iterator(z);
     }
 
     // Removes the element at `pos` (not end()) and returns an iterator at the
@@ -171,7 +167,7 @@ public:
         assert(z != nil && "erasing end()");
         iterator next(z->successor());
         pending.push_back(z);  // first: if it cannot grow, nothing has changed
-        forget_shortcuts();
+        places.forget();
         --count;
         unlink(z);
         return next;
@@ -183,11 +179,16 @@ public:
         if (it != end()) erase(it);
     }
 
-    // Removes [first, last) and releases every pending node. An empty range
-    // does nothing at all, not even the release.
+    // Removes [first, last) and releases every pending node, the range's
+    // last first. An empty range does nothing at all, not even the release.
+    // A class derived from rb_tree sees one erase(pos) call per element.
     void erase(iterator first, iterator last) {
         if (first == last) return;
-        for (iterator it = first; it != last;) it = erase(it);
+        if (last == end() && typeid(*this) == typeid(rb_tree)) {
+            cut_from(first.node());
+        } else {
+            for (iterator it = first; it != last;) it = erase(it);
+        }
         release_pending();
     }
 
@@ -216,40 +217,65 @@ public:
     // The root node (nil when empty), for print_tree and structural checks.
     node_type* root_node() const { return root; }
 
-private:
-    // The place of a new element between two neighbours in order: the last
-    // element not greater than it and the first greater one, nil for none.
-    // The descent from the root ends in the one empty child link between
-    // them, whichever way the neighbours were found.
-    struct gap {
-        node_type* before;
-        node_type* after;
+    // Cache warming for insertions to come. A caller that knows the keys it
+    // will insert next runs the four stages for each, in order and some
+    // insertions apart, so that the loads each insertion waits on are
+    // issued early and overlap. They only read the tree and fetch memory:
+    // they change no result. A `warming` is good until the next erasure.
+    struct warming {
+        std::size_t hash = 0;
+        const node_type* last = nullptr;  // the key's last copy, as the index likely names it
     };
 
+    // Stage 1: hashes `key` and fetches the index slot its lookup starts at.
+    warming warm_slot(const T& key) const {
+        warming w;
+        if constexpr (rb_tree_detail::hashable<T>) {
+            w.hash = std::hash<T>()(key);
+            if (const auto* s = places.first_slot(w.hash)) rb_tree_detail::prefetch(s);
+        }
+        (void)key;
+        return w;
+    }
+
+    // Stage 2: fetches the node that the index names for the key. Leaves
+    // w.last nullptr where it names none: the key is likely new, and its
+    // place is found by a descent, which a caller may warm by walking down.
+    void warm_last_copy(warming& w) const {
+        w.last = places.likely_node(w.hash);
+        if (w.last != nullptr) rb_tree_detail::prefetch(w.last);
+    }
+
+    // Stage 3: fetches the node the new one will hang from or below: the
+    // last copy's right child, or its parent.
+    void warm_neighbours(const warming& w) const {
+        if (w.last == nullptr) return;
+        rb_tree_detail::prefetch(w.last->right != nil ? w.last->right : w.last->parent);
+    }
+
+    // Stage 4: fetches what the colour repair and the successor's climb read
+    // next: below the right child, its left child; above, the parent's
+    // parent and the last copy's sibling.
+    void warm_repair(const warming& w) const {
+        if (w.last == nullptr) return;
+        if (w.last->right != nil) {
+            rb_tree_detail::prefetch(w.last->right->left);
+        } else if (const node_type* p = w.last->parent; p != nil) {
+            rb_tree_detail::prefetch(p->parent);
+            rb_tree_detail::prefetch(p->left == w.last ? p->right : p->left);
+        }
+    }
+
+private:
     // Links `z` as a leaf where the descent from the root puts it: right
     // after the last element not greater than it, so right of its equals.
     void tree_insert(node_type* z) {
-        std::size_t hash = 0;
-        if constexpr (hashable) {
-            if (!recent.empty()) {
-                hash = std::hash<T>()(z->key);
-                // On its way while the cheaper shortcuts are tried.
-                rb_tree_detail::prefetch(&recent[hash & (recent.size() - 1)]);
-            }
-        }
         ++count;
-        if (empty()) {
+        const rb_tree_detail::gap<node_type> g = places.find(root, z->key);
+        if (g.before == nil && g.after == nil) {
             z->parent = nil;
             root = z;
-            remember(z, gap{nil, nil});
-            return;
-        }
-        gap g;
-        if (!gap_from_shortcuts(z->key, g) && !gap_from_recent(z->key, hash, g)) g = descend(z->key);
-        // Of two neighbours in order, either `before` has no right child,
-        // or `after` is the leftmost node of that right subtree and has no
-        // left child; with no `before`, `after` is the smallest element.
-        if (g.before != nil && g.before->right == nil) {
+        } else if (g.before != nil && g.before->right == nil) {
             g.before->right = z;
             z->parent = g.before;
         } else {
@@ -257,102 +283,7 @@ private:
             g.after->left = z;
             z->parent = g.after;
         }
-        remember(z, g);
-        if (!recent.empty()) recent[hash & (recent.size() - 1)] = recent_entry{z, hash};
-    }
-
-    // The neighbours of `key`'s place, by the descent from the root.
-    gap descend(const T& key) const {
-        gap g{nil, nil};
-        for (node_type* n = root; n != nil;) {
-            // Whichever child the comparison picks is on its way meanwhile.
-            rb_tree_detail::prefetch(n->left);
-            rb_tree_detail::prefetch(n->right);
-            if (Compare()(key, n->key)) {
-                g.after = n;
-                n = n->left;
-            } else {
-                g.before = n;
-                n = n->right;
-            }
-        }
-        return g;
-    }
-
-    // Finds `key`'s place without a descent when it lies next to one of
-    // the last two insertions or beyond either end, as it does for a text
-    // in order, in reverse order, repeating its last word or alternating
-    // two; false when it does not. The nodes compared are in cache.
-    bool gap_from_shortcuts(const T& key, gap& g) const {
-        if (gap_next_to(latest, key, g) || gap_next_to(previous, key, g)) return true;
-        if (rightmost != nullptr && !Compare()(key, rightmost->key)) {
-            g = gap{rightmost, nil};
-            return true;
-        }
-        if (leftmost != nullptr && Compare()(key, leftmost->key)) {
-            g = gap{nil, leftmost};
-            return true;
-        }
-        return false;
-    }
-
-    // `key`'s place when it lies on either side of the insertion `at`.
-    static bool gap_next_to(const rb_tree_detail::last_insertion<T>& at, const T& key, gap& g) {
-        if (at.node == nullptr) return false;
-        if (Compare()(key, at.node->key)) {
-            if (at.before != nil && Compare()(key, at.before->key)) return false;
-            g = gap{at.before, at.node};
-        } else {
-            if (at.after != nil && !Compare()(key, at.after->key)) return false;
-            g = gap{at.node, at.after};
-        }
-        return true;
-    }
-
-    // Finds `key`'s place without a descent when the node last inserted
-    // into `key`'s slot holds a key equal to it and is the last such: then
-    // `key` goes right after it. So a word that comes back, as the frequent
-    // words of a text and the tokens of a generated file do, costs a climb
-    // to that node's successor instead of a descent. The whole hash is
-    // compared first, so that only a likely match loads the node. Exact
-    // whatever the table holds: only the nodes' keys decide.
-    bool gap_from_recent(const T& key, std::size_t hash, gap& g) const {
-        if (recent.empty()) return false;
-        const recent_entry& entry = recent[hash & (recent.size() - 1)];
-        if (entry.node == nullptr || entry.hash != hash) return false;
-        node_type* p = entry.node;
-        if (Compare()(key, p->key) || Compare()(p->key, key)) return false;
-        node_type* next = p->successor();
-        if (next != nil && !Compare()(key, next->key)) return false;
-        g = gap{p, next};
-        return true;
-    }
-
-    // Records the node just linked between the neighbours `g`. A remembered
-    // insertion next to that place has z as its new neighbour on that side;
-    // nothing else changes a remembered insertion's neighbours.
-    void remember(node_type* z, gap g) {
-        for (rb_tree_detail::last_insertion<T>* at : {&latest, &previous}) {
-            if (at->node == nullptr) continue;
-            if (at->node == g.before) at->after = z;
-            else if (at->node == g.after) at->before = z;
-        }
-        previous = latest;
-        latest = rb_tree_detail::last_insertion<T>{z, g.before, g.after};
-        if (g.before == nil) leftmost = z;
-        if (g.after == nil) rightmost = z;
-    }
-
-    // Erasure moves nodes and frees them: the shortcuts start afresh, and
-    // each end is known again once an insertion lands beyond it.
-    void forget_shortcuts() {
-        latest = previous = rb_tree_detail::last_insertion<T>{};
-        leftmost = rightmost = nullptr;
-        // The table may name the nodes an erasure frees: it goes, and comes
-        // back only once the tree has grown by as much again, so that
-        // erasures and insertions in turn do not pay for refilling it.
-        recent.clear();
-        recent_engage_size = count + recent_min_size;
+        places.record(z);
     }
 
     // Places `z` and restores the red-black rules.
@@ -393,6 +324,42 @@ private:
             hung_under->left->color = node_type::BLACK;
     }
 
+    // Removes every element from `f` on, as erasing them one by one from
+    // `f` would, but relinks only the path from f to the root: each node on
+    // it before f keeps its left side and takes the part of the prefix
+    // found below it as its right subtree. The prefix keeps rules 1 to 3;
+    // as after merging, its black heights may differ. The removed nodes
+    // wait in `pending` in order, as erase(pos) would have left them.
+    void cut_from(node_type* f) {
+        const std::size_t pending_before = pending.size();
+        try {
+            for (node_type* n = f; n != nil; n = n->successor()) pending.push_back(n);
+        } catch (...) {
+            pending.resize(pending_before);  // nothing else has changed yet
+            throw;
+        }
+        places.forget();
+        count -= pending.size() - pending_before;
+        node_type* kept = f->left;
+        for (node_type* n = f; n->parent != nil;) {
+            node_type* p = n->parent;
+            if (p->right == n) {
+                p->right = kept;  // p and its left subtree come before f
+                if (kept != nil) {
+                    kept->parent = p;
+                    if (p->color == node_type::RED) kept->color = node_type::BLACK;
+                }
+                kept = p;
+            }
+            n = p;
+        }
+        root = kept;
+        if (kept != nil) {
+            kept->parent = nil;
+            kept->color = node_type::BLACK;
+        }
+    }
+
     // Destroys the pending nodes, last unlinked first, fetching a few nodes
     // ahead of the one being released.
     void release_pending() {
@@ -426,44 +393,14 @@ private:
         }
         root = nil;
         count = 0;
-        forget_shortcuts();
+        places.forget();
     }
 
     node_type* root = nil;
     size_type count = 0;
     std::vector<node_type*> pending;
 
-    // The insertion shortcuts' state (gap_from_shortcuts): the nodes
-    // inserted last and before it with their neighbours in order, kept up to
-    // date by every insertion (iterators returned by insert read `latest`),
-    // and the smallest and largest elements. nullptr where not known; they
-    // name linked nodes only, and hold for the tree's in-order sequence as
-    // long as it stays sorted, as every caller must keep it.
-    rb_tree_detail::last_insertion<T> latest;
-    rb_tree_detail::last_insertion<T> previous;
-    node_type* leftmost = nullptr;
-    node_type* rightmost = nullptr;
-
-    // gap_from_recent's table: in the slot of its key's hash, the node
-    // inserted last there and that hash, or nullptr. For element types that
-    // std::hash knows, once the tree holds `recent_min_size` elements: below
-    // that a descent stays in cache and costs about what a hash does, and
-    // the table would be a share of a short run's peak memory (set, not
-    // tuned; `bash bench/peak_sweep.sh` checks the peak). `recent_slots`, a
-    // power of two, is enough for the words a text repeats most and a
-    // generated file's tokens, and small beside the nodes of the tree that
-    // needs it. Re-tune with `bash bench/run.sh shapes 10 100`.
-    struct recent_entry {
-        node_type* node = nullptr;
-        std::size_t hash = 0;
-    };
-    static constexpr bool hashable = requires(const T& t) {
-        { std::hash<T>()(t) } -> std::convertible_to<std::size_t>;
-    };
-    static constexpr size_type recent_min_size = 1 << 16;
-    static constexpr std::size_t recent_slots = 1 << 13;
-    std::vector<recent_entry> recent;
-    size_type recent_engage_size = recent_min_size;
+    rb_tree_detail::place_finder<T, Compare> places;
 };
 
 #endif

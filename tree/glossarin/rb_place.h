@@ -1,0 +1,213 @@
+// Where a new key goes in an rb_tree, in namespace rb_tree_detail (not part
+// of the tree's public interface).
+//
+// Contract. place_finder::find(root, key) returns the two neighbours in
+// order of the empty child link where the descent from the root would
+// attach a node holding `key`: the last element not greater than it and
+// the first greater one. For element types that std::hash knows, an index
+// maps every key inserted since the last erasure to the node that received
+// it last; when the node it names holds a key equivalent to `key` and its
+// successor is greater, the new key goes right after it, with no descent.
+// The index is a hint that is checked, never trusted: after a key was
+// rewritten through an iterator, or when two keys' hashes collide, it
+// costs a descent, never a wrong place. Every node it names is linked; the
+// tree empties it before any erasure. Each key it holds costs one 16-byte
+// slot, at most three quarters of the slots in use.
+#ifndef GLOSSARIN_TREE_RB_PLACE_H
+#define GLOSSARIN_TREE_RB_PLACE_H
+
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <new>
+
+#include <glossarin/rb_node.h>
+
+namespace rb_tree_detail {
+
+template <class T>
+concept hashable = requires(const T& t) {
+    { std::hash<T>()(t) } -> std::convertible_to<std::size_t>;
+};
+
+// The place of a new element between its two neighbours in order, nil for
+// none. Of two neighbours, either `before` has no right child, or `after`
+// is the leftmost node of before's right subtree and has no left child;
+// with no `before`, `after` is the smallest element.
+template <class Node>
+struct gap {
+    Node* before;
+    Node* after;
+};
+
+// Open addressing with linear probing over a power-of-two number of slots.
+// Each slot keeps the whole hash, so that a probe loads a node only for a
+// likely match.
+template <class Node>
+class key_index {
+public:
+    struct slot {
+        Node* node = nullptr;
+        std::size_t hash = 0;
+    };
+
+    // The slot where probing for `hash` starts (nullptr while empty).
+    const slot* first_slot(std::size_t hash) const { return slots_ ? &slots_[hash & mask_] : nullptr; }
+
+    // The node of the first slot with `hash`, by the hashes alone: what a
+    // lookup will most likely find, to fetch ahead of it. nullptr for none.
+    Node* likely_node(std::size_t hash) const {
+        if (!slots_) return nullptr;
+        for (std::size_t i = hash & mask_; slots_[i].node != nullptr; i = (i + 1) & mask_)
+            if (slots_[i].hash == hash) return slots_[i].node;
+        return nullptr;
+    }
+
+    // What a lookup found: the slot holding a node whose key `same_key`
+    // accepts (found), or else where one for `hash` would go: a slot of
+    // the same hash whose node holds another key (a stale one or a
+    // collision), or the first free one. `at` is nullptr while empty.
+    struct lookup {
+        slot* at;
+        bool found;
+    };
+    template <class SameKey>
+    lookup find(std::size_t hash, SameKey same_key) {
+        if (!slots_) return lookup{nullptr, false};
+        slot* reusable = nullptr;
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            slot& s = slots_[i];
+            if (s.node == nullptr) return lookup{reusable != nullptr ? reusable : &s, false};
+            if (s.hash == hash) {
+                if (same_key(s.node->key)) return lookup{&s, true};
+                if (reusable == nullptr) reusable = &s;
+            }
+        }
+    }
+
+    // Records `z` in `s`, a slot find() returned for `hash`, or, when `s`
+    // is nullptr or a free slot the index has no room left for, after
+    // growing. Keeps the index unchanged if it cannot grow: it then only
+    // misses the keys it never learnt.
+    void record(slot* s, Node* z, std::size_t hash) {
+        if (s != nullptr && s->node != nullptr) {
+            *s = slot{z, hash};
+            return;
+        }
+        if (s == nullptr || 4 * (used_ + 1) > 3 * (mask_ + 1)) {
+            if (!grow()) return;
+            s = &free_slot(hash);
+        }
+        *s = slot{z, hash};
+        ++used_;
+    }
+
+    // Forgets every key and releases the slots.
+    void clear() {
+        slots_.reset();
+        mask_ = 0;
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t initial_slots = 1 << 10;
+
+    slot& free_slot(std::size_t hash) {
+        std::size_t i = hash & mask_;
+        while (slots_[i].node != nullptr) i = (i + 1) & mask_;
+        return slots_[i];
+    }
+
+    // Twice the slots (or the first ones), every entry moved over by its
+    // hash. False, with nothing changed, when there is no memory for them.
+    bool grow() {
+        const std::size_t old_count = slots_ ? mask_ + 1 : 0;
+        const std::size_t count = old_count ? 2 * old_count : initial_slots;
+        std::unique_ptr<slot[]> old(new (std::nothrow) slot[count]);
+        if (!old) return false;
+        old.swap(slots_);
+        mask_ = count - 1;
+        for (std::size_t i = 0; i < old_count; ++i)
+            if (old[i].node != nullptr) free_slot(old[i].hash) = old[i];
+        return true;
+    }
+
+    std::unique_ptr<slot[]> slots_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+};
+
+template <class T, class Compare>
+class place_finder {
+public:
+    using node_type = rb_node<T>;
+    static constexpr bool indexed = hashable<T>;
+
+    // The neighbours of the place where the descent from `root` would link
+    // a node holding `key`; see the contract above. After linking the node
+    // there, call record().
+    gap<node_type> find(node_type* root, const T& key) {
+        if constexpr (indexed) {
+            hash_ = std::hash<T>()(key);
+            const auto found = index_.find(hash_, [&key](const T& other) { return equivalent(key, other); });
+            slot_ = found.at;
+            if (found.found) {
+                node_type* last = slot_->node;
+                node_type* next = last->successor();
+                if (next == nil || Compare()(key, next->key)) return gap<node_type>{last, next};
+            }
+        }
+        return descend(root, key);
+    }
+
+    // Records `z`, just linked at the place find() returned, as the last
+    // node holding its key.
+    void record(node_type* z) {
+        if constexpr (indexed) index_.record(slot_, z, hash_);
+        (void)z;
+    }
+
+    // Forgets every node; called before anything unlinks one.
+    void forget() {
+        if constexpr (indexed) index_.clear();
+    }
+
+    // For cache warming ahead of find(): where probing for `hash` starts,
+    // and the node it will most likely find there.
+    const typename key_index<node_type>::slot* first_slot(std::size_t hash) const {
+        return index_.first_slot(hash);
+    }
+    node_type* likely_node(std::size_t hash) const { return index_.likely_node(hash); }
+
+private:
+    static constexpr node_type* nil = node_type::nil;
+
+    static bool equivalent(const T& a, const T& b) { return !Compare()(a, b) && !Compare()(b, a); }
+
+    static gap<node_type> descend(node_type* root, const T& key) {
+        gap<node_type> g{nil, nil};
+        for (node_type* n = root; n != nil;) {
+            // Whichever child the comparison picks is on its way meanwhile.
+            prefetch(n->left);
+            prefetch(n->right);
+            if (Compare()(key, n->key)) {
+                g.after = n;
+                n = n->left;
+            } else {
+                g.before = n;
+                n = n->right;
+            }
+        }
+        return g;
+    }
+
+    key_index<node_type> index_;
+    // What find() found, for record().
+    typename key_index<node_type>::slot* slot_ = nullptr;
+    std::size_t hash_ = 0;
+};
+
+}  // namespace rb_tree_detail
+
+#endif
