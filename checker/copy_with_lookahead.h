@@ -21,7 +21,9 @@
 #define GLOSSARIN_CHECKER_COPY_WITH_LOOKAHEAD_H
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include <glossarin/rb_node.h>
 #include <glossarin/rb_tree.h>
@@ -35,54 +37,101 @@ namespace lookahead_detail {
 // and 100 MB texts of `bash bench/run.sh`.
 inline constexpr std::size_t slot_ahead = 40;
 inline constexpr std::size_t node_ahead = 30;
-inline constexpr std::size_t neighbours_ahead = 20;
 inline constexpr std::size_t repair_ahead = 10;
 
-// Read-only descents towards the places of new keys, one level per step.
-// Element j's walk lives in slot j % walk_slots from its start, node_ahead
-// elements before its insertion, until its insertion.
+// Read-only walks, one level per step, towards what an insertion will read
+// beyond the node its stages fetch: for a new key the descent to its place,
+// for a key the tree holds the successor of its last copy, which the tree
+// checks before it places the key after that copy. Element j's walk lives
+// in slot j % walk_slots from its start, node_ahead elements before its
+// insertion, until its insertion or its end.
 template <class T, class Compare>
-class descents {
+class walks {
 public:
-    static constexpr std::size_t walk_slots = 32;
+    static constexpr std::size_t walk_slots = 32;  // one bit each of live_
     static_assert(walk_slots >= node_ahead, "a walk must live until its element is inserted");
 
-    explicit descents(const rb_tree<T, Compare>& tree) : tree_(tree) {}
+    explicit walks(const rb_tree<T, Compare>& tree) : tree_(tree) {}
 
-    // Starts a walk for element `index`, whose key is `key`.
-    void start(std::size_t index, const T& key) {
+    // Starts element `index`'s descent towards the place of `key`.
+    void start_descent(std::size_t index, const T& key) {
         walk& w = walks_[index % walk_slots];
-        w.key = &key;
-        w.at = tree_.root_node();
+        w = walk{&key, tree_.root_node(), direction::down};
         rb_tree_detail::prefetch(w.at);
+        if (w.at != nil) live_ |= bit(index);
     }
 
-    // Moves every walk one level down and fetches the node reached.
+    // Starts element `index`'s walk to the successor of `last`, whose
+    // fetch is on its way.
+    void start_successor(std::size_t index, const rb_node<T>* last) {
+        walks_[index % walk_slots] = walk{nullptr, last, direction::successor};
+        live_ |= bit(index);
+    }
+
+    // Moves every walk one level and fetches the node reached.
     void step() {
-        for (walk& w : walks_) {
-            if (w.at == nil) continue;
-            w.at = Compare()(*w.key, w.at->key) ? w.at->left : w.at->right;
+        for (std::uint32_t left = live_; left != 0; left &= left - 1) {
+            const auto slot = static_cast<std::size_t>(std::countr_zero(left));
+            walk& w = walks_[slot];
+            if (w.at == nil) {
+                live_ &= ~(std::uint32_t{1} << slot);
+                continue;
+            }
+            switch (w.way) {
+                case direction::down:
+                    w.at = Compare()(*w.key, w.at->key) ? w.at->left : w.at->right;
+                    break;
+                case direction::successor:
+                    // Below the right child if there is one, else above.
+                    if (w.at->right != nil) {
+                        w.at = w.at->right;
+                        w.way = direction::leftmost;
+                    } else {
+                        w.way = direction::up;
+                        rb_tree_detail::prefetch(w.at->parent);
+                        continue;
+                    }
+                    break;
+                case direction::leftmost:
+                    w.at = w.at->left;
+                    break;
+                case direction::up:
+                    // Up while coming from a right child; the parent of the
+                    // first left child is the successor.
+                    if (w.at->parent == nil || w.at->parent->right != w.at) {
+                        w.at = nil;
+                        continue;
+                    }
+                    w.at = w.at->parent;
+                    rb_tree_detail::prefetch(w.at->parent);
+                    continue;
+            }
             rb_tree_detail::prefetch(w.at);
         }
     }
 
     // Ends element `index`'s walk, if it has one: it is being inserted.
     void finish(std::size_t index) {
-        walk& w = walks_[index % walk_slots];
-        w.at = nil;
+        walks_[index % walk_slots].at = nil;
+        live_ &= ~bit(index);
     }
 
 private:
     using node_type = rb_node<T>;
     static constexpr node_type* nil = node_type::nil;
 
+    enum class direction : unsigned char { down, successor, leftmost, up };
     struct walk {
         const T* key = nullptr;
         const node_type* at = nil;
+        direction way = direction::down;
     };
+
+    static std::uint32_t bit(std::size_t index) { return std::uint32_t{1} << (index % walk_slots); }
 
     const rb_tree<T, Compare>& tree_;
     std::array<walk, walk_slots> walks_{};
+    std::uint32_t live_ = 0;  // the slots whose walk goes on, a bit each
 };
 
 }  // namespace lookahead_detail
@@ -98,7 +147,7 @@ OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>&
     constexpr std::size_t ring_size = 64;
     static_assert(ring_size > slot_ahead);
     std::array<warming, ring_size> ring{};
-    descents<T, Compare> walks(tree);
+    walks<T, Compare> ahead(tree);
     const auto count = static_cast<std::size_t>(last - first);
     // The elements that enter the pipeline past its first stage.
     for (std::size_t j = 0; j < slot_ahead && j < count; ++j) ring[j] = tree.warm_slot(first[j]);
@@ -109,12 +158,14 @@ OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>&
         if (node_ahead < count - i) {
             warming& w = ring[(i + node_ahead) % ring_size];
             tree.warm_last_copy(w);
-            if (w.last == nullptr) walks.start(i + node_ahead, first[i + node_ahead]);
+            if (w.last == nullptr)
+                ahead.start_descent(i + node_ahead, first[i + node_ahead]);
+            else
+                ahead.start_successor(i + node_ahead, w.last);
         }
-        walks.step();
-        if (neighbours_ahead < count - i) tree.warm_neighbours(ring[(i + neighbours_ahead) % ring_size]);
+        ahead.step();
         if (repair_ahead < count - i) tree.warm_repair(ring[(i + repair_ahead) % ring_size]);
-        walks.finish(i);
+        ahead.finish(i);
         *out++ = first[i];
     }
     return out;

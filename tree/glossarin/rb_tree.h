@@ -218,7 +218,7 @@ public:
     node_type* root_node() const { return root; }
 
     // Cache warming for insertions to come. A caller that knows the keys it
-    // will insert next runs the four stages for each, in order and some
+    // will insert next runs the three stages for each, in order and some
     // insertions apart, so that the loads each insertion waits on are
     // issued early and overlap. They only read the tree and fetch memory:
     // they change no result. A `warming` is good until the next erasure.
@@ -246,23 +246,14 @@ public:
         if (w.last != nullptr) rb_tree_detail::prefetch(w.last);
     }
 
-    // Stage 3: fetches the node the new one will hang from or below: the
-    // last copy's right child, or its parent.
-    void warm_neighbours(const warming& w) const {
-        if (w.last == nullptr) return;
-        rb_tree_detail::prefetch(w.last->right != nil ? w.last->right : w.last->parent);
-    }
-
-    // Stage 4: fetches what the colour repair and the successor's climb read
-    // next: below the right child, its left child; above, the parent's
-    // parent and the last copy's sibling.
+    // Stage 3: when the new node will hang below the last copy, fetches
+    // what the colour repair reads next: the last copy's sibling, the new
+    // node's uncle, and the node above them.
     void warm_repair(const warming& w) const {
-        if (w.last == nullptr) return;
-        if (w.last->right != nil) {
-            rb_tree_detail::prefetch(w.last->right->left);
-        } else if (const node_type* p = w.last->parent; p != nil) {
-            rb_tree_detail::prefetch(p->parent);
+        if (w.last == nullptr || w.last->right != nil) return;
+        if (const node_type* p = w.last->parent; p != nil) {
             rb_tree_detail::prefetch(p->left == w.last ? p->right : p->left);
+            rb_tree_detail::prefetch(p->parent);
         }
     }
 
