@@ -3,7 +3,7 @@
 //
 //   insert         n words in file order (Zipf-like, with duplicates)
 //   insert_with_lookahead  the same, through the checker's own loading:
-//                  copy_with_lookahead warms the paths of the words coming next
+//                  copy_with_lookahead fetches what the next insertions read
 //   walk           one in-order pass over those n words
 //   unique_erase   keep the first of each run of equal words, erase the rest
 //   remove_if_erase  from n distinct words, erase those in a dictionary
@@ -133,7 +133,7 @@ void time_on_filled_tree(benchmark::State& state, const std::vector<std::string>
     }
 }
 
-// The checker's own loading: with the lookahead, through the inserter.
+// The checker's own loading: the pipelined copy, through the inserter.
 void load_as_the_checker(word_tree& tree, const std::vector<std::string>& words) {
     insert_in_file_order(words, tree);
 }

@@ -7,12 +7,14 @@
 // it names, that node's parent, then the grandparent and the uncle that the
 // colour repair reads; or, for a key the tree does not hold yet, one node
 // per level of the descent. Each chain on its own waits on memory at every
-// link. Here element i + slot_ahead has its slot fetched, element
-// i + node_ahead its node, and so on down to element i + repair_ahead,
-// while element i is inserted; so by the time an element is inserted its
-// chain is in cache, and the chains of some forty elements are on their
-// way at once. A new key instead gets a descent walk of its own that goes
-// one level down per insertion, node_ahead levels by its turn.
+// link. Here, while element i is inserted, element i + slot_ahead has its
+// slot fetched, element i + node_ahead the node the slot names, and element
+// i + repair_ahead what the colour repair will read; in between, each
+// element has a walk of its own that goes one step per insertion: for a
+// key the tree holds, to the successor of its last copy, which the tree
+// checks; for a new key, down its descent. So by the time an element is
+// inserted its chain is in cache, and the chains of some forty elements
+// are on their way at once.
 //
 // The stages only read the tree, so the tree built is the one a plain copy
 // builds. A stage may fetch a node that a rotation has moved since; that

@@ -40,8 +40,8 @@ void reserve_for(std::vector<std::string>& text_words, std::uintmax_t bytes) {
 }
 
 void insert_in_file_order(const std::vector<std::string>& text_words, word_tree& words) {
-    // The lookahead walks towards the places of the words a little further
-    // on, so that their descents find their nodes in cache instead of
-    // waiting on memory at every level.
+    // The words a little further on have what their insertions will read
+    // fetched meanwhile, so that those insertions find it in cache instead
+    // of waiting on memory at every step.
     copy_with_lookahead(text_words.begin(), text_words.end(), words, std::inserter(words, words.end()));
 }

@@ -1,5 +1,5 @@
 // The red-black tree that insertion by descent from the root builds, and
-// nothing else: no shortcut, no lookahead, no shared code with rb_tree. A
+// nothing else: no index, no lookahead, no shared code with rb_tree. A
 // new key goes down from the root, left when it is less than the node's,
 // right otherwise, hangs as a RED leaf where the way ends, and the colour
 // repair runs with the two rotations. The model's shape text is the one

@@ -88,7 +88,7 @@ struct unhashed_less {
     bool operator()(const unhashed_word& a, const unhashed_word& b) const { return a.text < b.text; }
 };
 
-// Sequences that move between the shortcuts and the descent: the last word
+// Sequences that move between known and new keys: the last word
 // again, the next or previous one in order, a word beyond either end, or
 // any word, from a small vocabulary so that equal words abound.
 std::vector<std::string> wandering_words(unsigned seed, std::size_t count, int vocabulary) {
