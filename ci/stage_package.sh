@@ -93,6 +93,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 expect_file <(cd "$prefix" && find . -type f | sort) "./bin/glossarin
 ./include/glossarin/rb_iterator.h
 ./include/glossarin/rb_node.h
+./include/glossarin/rb_place.h
 ./include/glossarin/rb_preorder.h
 ./include/glossarin/rb_print.h
 ./include/glossarin/rb_rebalance.h

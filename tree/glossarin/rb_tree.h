@@ -3,9 +3,10 @@
  *
  * Please note: only these are intended to be public and stay as they are:
  * the class templates rb_tree and rb_node; rb_tree's members below marked
- * public, its iterator type rb_tree<T, C>::iterator and its `nil`; rb_node's
- * fields, its colours rb_node<T>::RED and rb_node<T>::BLACK, its queries and
- * its sentinel `nil`; and print_tree in <glossarin/rb_print.h>. Everything
+ * public (the warm_* members and `warming` among them), its iterator type
+ * rb_tree<T, C>::iterator and its `nil`; rb_node's fields, its colours
+ * rb_node<T>::RED and rb_node<T>::BLACK, its queries and its sentinel
+ * `nil`; and print_tree in <glossarin/rb_print.h>. Everything
  * in namespace rb_tree_detail, including the iterator's own class name and
  * the other headers this one includes, is an implementation detail you are
  * not expected to depend on. No macro is defined but the include guards.
