@@ -4,15 +4,18 @@
 // Contract. place_finder::find(root, key) returns the two neighbours in
 // order of the empty child link where the descent from the root would
 // attach a node holding `key`: the last element not greater than it and
-// the first greater one. For element types that std::hash knows, an index
-// maps every key inserted since the last erasure to the node that received
-// it last; when the node it names holds a key equivalent to `key` and its
-// successor is greater, the new key goes right after it, with no descent.
-// The index is a hint that is checked, never trusted: after a key was
-// rewritten through an iterator, or when two keys' hashes collide, it
-// costs a descent, never a wrong place. Every node it names is linked; the
-// tree empties it before any erasure. Each key it holds costs one 16-byte
-// slot, at most three quarters of the slots in use.
+// the first greater one. A key not less than the largest element goes
+// after it, and one less than the smallest before it, as a text in order,
+// in reverse order or of one word repeated needs. Otherwise, for element
+// types that std::hash knows, an index maps every key inserted since the
+// last erasure to the node that received it last; when the node it names
+// holds a key equivalent to `key` and its successor is greater, the new
+// key goes right after it, with no descent. Both are checked against the
+// keys, never trusted: after a key was rewritten through an iterator, or
+// when two keys' hashes collide, they cost a descent, never a wrong place.
+// Every node they name is linked; the tree makes them forget all before
+// any erasure. Each key the index holds costs one 16-byte slot, at most
+// three quarters of the slots in use.
 #ifndef GLOSSARIN_TREE_RB_PLACE_H
 #define GLOSSARIN_TREE_RB_PLACE_H
 
@@ -148,6 +151,8 @@ public:
     // a node holding `key`; see the contract above. After linking the node
     // there, call record().
     gap<node_type> find(node_type* root, const T& key) {
+        if (largest_ != nullptr && !Compare()(key, largest_->key)) return gap<node_type>{largest_, nil};
+        if (smallest_ != nullptr && Compare()(key, smallest_->key)) return gap<node_type>{nil, smallest_};
         if constexpr (indexed) {
             hash_ = std::hash<T>()(key);
             const auto found = index_.find(hash_, [&key](const T& other) { return equivalent(key, other); });
@@ -161,15 +166,21 @@ public:
         return descend(root, key);
     }
 
-    // Records `z`, just linked at the place find() returned, as the last
-    // node holding its key.
-    void record(node_type* z) {
-        if constexpr (indexed) index_.record(slot_, z, hash_);
-        (void)z;
+    // Records `z`, just linked at `g`, the place find() returned, as the
+    // last node holding its key, and as an end where it is one.
+    void record(node_type* z, gap<node_type> g) {
+        if (g.after == nil) largest_ = z;
+        if (g.before == nil) smallest_ = z;
+        if constexpr (indexed) {
+            // A key placed at an end was not looked up: the index learns
+            // it at its next insertion.
+            if (g.after != nil && g.before != nil) index_.record(slot_, z, hash_);
+        }
     }
 
     // Forgets every node; called before anything unlinks one.
     void forget() {
+        largest_ = smallest_ = nullptr;
         if constexpr (indexed) index_.clear();
     }
 
@@ -202,6 +213,10 @@ private:
         return g;
     }
 
+    // The largest and the smallest element, nullptr where not known: each
+    // is learnt again when an insertion lands beyond it.
+    node_type* largest_ = nullptr;
+    node_type* smallest_ = nullptr;
     key_index<node_type> index_;
     // What find() found, for record().
     typename key_index<node_type>::slot* slot_ = nullptr;

@@ -275,7 +275,7 @@ private:
             g.after->left = z;
             z->parent = g.after;
         }
-        places.record(z);
+        places.record(z, g);
     }
 
     // Places `z` and restores the red-black rules.
