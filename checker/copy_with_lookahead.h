@@ -159,11 +159,11 @@ OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>&
         if (slot_ahead < count - i) ring[(i + slot_ahead) % ring_size] = tree.warm_slot(first[i + slot_ahead]);
         if (node_ahead < count - i) {
             warming& w = ring[(i + node_ahead) % ring_size];
-            tree.warm_last_copy(w);
-            if (w.last == nullptr)
-                ahead.start_descent(i + node_ahead, first[i + node_ahead]);
-            else
+            tree.warm_last_copy(w, first[i + node_ahead]);
+            if (w.last != nullptr)
                 ahead.start_successor(i + node_ahead, w.last);
+            else if (!w.at_end)
+                ahead.start_descent(i + node_ahead, first[i + node_ahead]);
         }
         ahead.step();
         if (repair_ahead < count - i) tree.warm_repair(ring[(i + repair_ahead) % ring_size]);

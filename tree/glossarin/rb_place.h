@@ -151,8 +151,8 @@ public:
     // a node holding `key`; see the contract above. After linking the node
     // there, call record().
     gap<node_type> find(node_type* root, const T& key) {
-        if (largest_ != nullptr && !Compare()(key, largest_->key)) return gap<node_type>{largest_, nil};
-        if (smallest_ != nullptr && Compare()(key, smallest_->key)) return gap<node_type>{nil, smallest_};
+        if (beyond_largest(key)) return gap<node_type>{largest_, nil};
+        if (beyond_smallest(key)) return gap<node_type>{nil, smallest_};
         if constexpr (indexed) {
             hash_ = std::hash<T>()(key);
             const auto found = index_.find(hash_, [&key](const T& other) { return equivalent(key, other); });
@@ -190,6 +190,11 @@ public:
         return index_.first_slot(hash);
     }
     node_type* likely_node(std::size_t hash) const { return index_.likely_node(hash); }
+
+    // Whether `key` goes after the largest element, or before the smallest,
+    // as far as they are known.
+    bool beyond_largest(const T& key) const { return largest_ != nullptr && !Compare()(key, largest_->key); }
+    bool beyond_smallest(const T& key) const { return smallest_ != nullptr && Compare()(key, smallest_->key); }
 
 private:
     static constexpr node_type* nil = node_type::nil;

@@ -226,6 +226,7 @@ public:
     struct warming {
         std::size_t hash = 0;
         const node_type* last = nullptr;  // the key's last copy, as the index likely names it
+        bool at_end = false;              // the key goes beyond the largest or the smallest element
     };
 
     // Stage 1: hashes `key` and fetches the index slot its lookup starts at.
@@ -239,11 +240,14 @@ public:
         return w;
     }
 
-    // Stage 2: fetches the node that the index names for the key. Leaves
-    // w.last nullptr where it names none: the key is likely new, and its
-    // place is found by a descent, which a caller may warm by walking down.
-    void warm_last_copy(warming& w) const {
-        w.last = places.likely_node(w.hash);
+    // Stage 2, for the same `key`: notes whether it goes beyond either end,
+    // where its insertion reads nothing more, or else fetches the node that
+    // the index names for it. Leaves w.last nullptr where it names none:
+    // the key is likely new, and its place is found by a descent, which a
+    // caller may warm by walking down.
+    void warm_last_copy(warming& w, const T& key) const {
+        w.at_end = places.beyond_largest(key) || places.beyond_smallest(key);
+        w.last = w.at_end ? nullptr : places.likely_node(w.hash);
         if (w.last != nullptr) rb_tree_detail::prefetch(w.last);
     }
 
