@@ -26,6 +26,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 
 #include <glossarin/rb_node.h>
 #include <glossarin/rb_tree.h>
@@ -37,9 +39,9 @@ namespace lookahead_detail {
 // enough that what was fetched is still in cache when it is used; re-tune
 // with the "read and insert" stage of `build/bench/tree_shape` on the 10
 // and 100 MB texts of `bash bench/run.sh`.
-inline constexpr std::size_t slot_ahead = 40;
-inline constexpr std::size_t node_ahead = 30;
-inline constexpr std::size_t repair_ahead = 10;
+inline constexpr std::size_t slot_ahead = 32;
+inline constexpr std::size_t node_ahead = 24;
+inline constexpr std::size_t repair_ahead = 8;
 
 // Read-only walks, one level per step, towards what an insertion will read
 // beyond the node its stages fetch: for a new key the descent to its place,
@@ -51,7 +53,9 @@ template <class T, class Compare>
 class walks {
 public:
     static constexpr std::size_t walk_slots = 32;  // one bit each of live_
-    static_assert(walk_slots >= node_ahead, "a walk must live until its element is inserted");
+    // Element j's walk starts while element j - node_ahead is inserted and
+    // ends at j's insertion, so node_ahead + 1 walks live at once.
+    static_assert(walk_slots > node_ahead, "a walk must live until its element is inserted");
 
     explicit walks(const rb_tree<T, Compare>& tree) : tree_(tree) {}
 
@@ -143,6 +147,10 @@ private:
 // leave it. The elements must stay alive and unchanged during the call.
 template <class RandomIt, class T, class Compare, class OutputIt>
 OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>& tree, OutputIt out) {
+    // The walks keep the address of the element they lead to.
+    static_assert(std::is_lvalue_reference_v<std::iter_reference_t<RandomIt>> &&
+                      std::is_same_v<std::remove_cvref_t<std::iter_reference_t<RandomIt>>, T>,
+                  "copy_with_lookahead reads the elements in place: RandomIt must yield T lvalues");
     using namespace lookahead_detail;
     using warming = typename rb_tree<T, Compare>::warming;
     // One entry per element between slot_ahead and the one being inserted.

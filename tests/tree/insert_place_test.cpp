@@ -29,8 +29,9 @@
 
 namespace {
 
-// Enough words for a tree far deeper than the loader's stages are apart.
-constexpr std::size_t many_words = 70000;
+// Enough words for the tree to keep its index for a good share of them.
+constexpr std::size_t index_from = rb_tree_detail::place_finder<std::string, word_less>::index_from;
+constexpr std::size_t many_words = index_from + 20000;
 
 template <class Less = word_less>
 std::string descent_shape(const std::vector<std::string>& words) {
@@ -71,7 +72,7 @@ struct colliding_less {
 
 template <>
 struct std::hash<colliding_word> {
-    std::size_t operator()(const colliding_word& w) const { return w.text.size() % 3; }
+    std::size_t operator()(const colliding_word& w) const { return w.text.empty() ? 0 : w.text.back() % 4u; }
 };
 
 namespace {
@@ -177,7 +178,7 @@ TEST(InsertPlace, CollidingHashesAndKeysWithoutAHashBuildTheDescentsTree) {
     static_assert(rb_tree_detail::hashable<colliding_word> && !rb_tree_detail::hashable<unhashed_word>);
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
-        const auto words = wandering_words(seed, 5000, seed % 2 ? 40 : 2000);
+        const auto words = wandering_words(seed, index_from + 5000, seed % 2 ? 40 : 2000);
         const std::string expected = descent_shape(words);
         rb_tree<colliding_word, colliding_less> colliding;
         rb_tree<unhashed_word, unhashed_less> unhashed;
@@ -188,6 +189,45 @@ TEST(InsertPlace, CollidingHashesAndKeysWithoutAHashBuildTheDescentsTree) {
         EXPECT_EQ(tree_shape::shape(colliding), expected);
         EXPECT_EQ(tree_shape::shape(unhashed), expected);
     }
+}
+
+TEST(InsertPlace, ErasingIndexedNodesBetweenInsertionsKeepsEveryPlace) {
+    // A tree past the index's threshold; each round erases the last copy
+    // of a word, the node the index names for it, by position, as a range
+    // (which frees it) or by key, then inserts that word and others again:
+    // none may be placed by a node that erasure took out.
+    std::mt19937 rng(17);
+    word_tree t;
+    std::multiset<std::string> model;
+    for (const auto& w : wandering_words(5, index_from + 1000, 3000)) {
+        t.insert(w);
+        model.insert(w);
+    }
+    for (int round = 0; round < 300; ++round) {
+        auto last_copy = t.begin();
+        std::advance(last_copy, static_cast<long>(rng() % t.size()));
+        while (std::next(last_copy) != t.end() && *std::next(last_copy) == *last_copy) ++last_copy;
+        const std::string word = *last_copy;
+        model.erase(model.find(word));
+        switch (round % 3) {
+            case 0: t.erase(last_copy); break;
+            case 1: t.erase(last_copy, std::next(last_copy)); break;
+            default: t.erase(std::string(word)); break;
+        }
+        for (int i = 0; i < 4; ++i) {
+            const std::string w = i == 0 ? word : wandering_words(static_cast<unsigned>(round * 4 + i), 1, 3000).front();
+            auto placed = t.insert(w);
+            model.insert(w);
+            auto next = std::next(placed);
+            const auto greater = model.upper_bound(w);
+            ASSERT_EQ(next == t.end(), greater == model.end()) << round;
+            if (greater != model.end()) {
+                ASSERT_EQ(*next, *greater) << round;
+            }
+        }
+    }
+    EXPECT_EQ(tree_checks::check_structure(t), "");
+    EXPECT_EQ(std::vector<std::string>(t.begin(), t.end()), std::vector<std::string>(model.begin(), model.end()));
 }
 
 TEST(InsertPlace, AnIteratorFromInsertStepsToTheNextElementAfterLaterChangesToo) {

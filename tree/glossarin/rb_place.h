@@ -10,7 +10,10 @@
 // types that std::hash knows, an index maps every key inserted since the
 // last erasure to the node that received it last; when the node it names
 // holds a key equivalent to `key` and its successor is greater, the new
-// key goes right after it, with no descent. Both are checked against the
+// key goes right after it, with no descent. The index starts once the tree
+// holds index_from elements: a smaller tree stays in cache, where a descent
+// costs about what a hash does, and would carry the index in a short run's
+// peak memory. Both are checked against the
 // keys, never trusted: after a key was rewritten through an iterator, or
 // when two keys' hashes collide, they cost a descent, never a wrong place.
 // Every node they name is linked; the tree makes them forget all before
@@ -21,6 +24,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -150,10 +154,13 @@ public:
     // The neighbours of the place where the descent from `root` would link
     // a node holding `key`; see the contract above. After linking the node
     // there, call record().
-    gap<node_type> find(node_type* root, const T& key) {
+    gap<node_type> find(node_type* root, std::uint64_t size, const T& key) {
+        if constexpr (indexed) looked_up_ = false;
         if (beyond_largest(key)) return gap<node_type>{largest_, nil};
         if (beyond_smallest(key)) return gap<node_type>{nil, smallest_};
         if constexpr (indexed) {
+            looked_up_ = size >= index_from;
+            if (!looked_up_) return descend(root, key);
             hash_ = std::hash<T>()(key);
             const auto found = index_.find(hash_, [&key](const T& other) { return equivalent(key, other); });
             slot_ = found.at;
@@ -174,7 +181,7 @@ public:
         if constexpr (indexed) {
             // A key placed at an end was not looked up: the index learns
             // it at its next insertion.
-            if (g.after != nil && g.before != nil) index_.record(slot_, z, hash_);
+            if (looked_up_ && g.after != nil && g.before != nil) index_.record(slot_, z, hash_);
         }
     }
 
@@ -195,6 +202,9 @@ public:
     // as far as they are known.
     bool beyond_largest(const T& key) const { return largest_ != nullptr && !Compare()(key, largest_->key); }
     bool beyond_smallest(const T& key) const { return smallest_ != nullptr && Compare()(key, smallest_->key); }
+
+    // The tree size from which the index is kept (see the contract above).
+    static constexpr std::uint64_t index_from = 1 << 16;
 
 private:
     static constexpr node_type* nil = node_type::nil;
@@ -224,6 +234,7 @@ private:
     node_type* smallest_ = nullptr;
     key_index<node_type> index_;
     // What find() found, for record().
+    bool looked_up_ = false;
     typename key_index<node_type>::slot* slot_ = nullptr;
     std::size_t hash_ = 0;
 };

@@ -267,7 +267,7 @@ private:
     // after the last element not greater than it, so right of its equals.
     void tree_insert(node_type* z) {
         ++count;
-        const rb_tree_detail::gap<node_type> g = places.find(root, z->key);
+        const rb_tree_detail::gap<node_type> g = places.find(root, count - 1, z->key);
         if (g.before == nil && g.after == nil) {
             z->parent = nil;
             root = z;
