@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -18,23 +19,39 @@ void read_dictionary(std::istream& in, std::set<std::string>& dictionary) {
 void read_text(std::istream& in, word_tree& words, std::uintmax_t bytes) {
     in.exceptions(std::ios::badbit);
     std::vector<std::string> text_words;
-    reserve_for(text_words, bytes);
     auto into_text_words = std::inserter(text_words, text_words.end());
+    // Bytes read so far, each word with one separator; 0 once the vector
+    // has been sized, or when the text's size is unknown.
+    std::uintmax_t bytes_read = 0;
+    bool sizing = bytes != 0;
     // Each word is folded while it is still in cache, and moved on, not
     // copied: however long, it is held once.
-    for (std::string word; in >> word;) *into_text_words++ = std::move(lower_word{}(word));
+    for (std::string word; in >> word;) {
+        bytes_read += word.size() + 1;
+        *into_text_words++ = std::move(lower_word{}(word));
+        if (sizing && bytes_read >= estimate_after_bytes) {
+            sizing = false;
+            reserve_quietly(text_words, expected_words(text_words.size(), bytes_read, bytes));
+            into_text_words = std::inserter(text_words, text_words.end());
+        }
+    }
     insert_in_file_order(text_words, words);
 }
 
-void reserve_for(std::vector<std::string>& text_words, std::uintmax_t bytes) {
-    // A text of few long words leaves most of this untouched, which costs
-    // address space but no memory; where even that is short, the vector
-    // grows as it goes instead.
-    constexpr std::uintmax_t bytes_per_word = 8;
-    const std::uintmax_t words = bytes / bytes_per_word;
-    if (words == 0 || words > text_words.max_size()) return;
+std::size_t expected_words(std::size_t words_read, std::uintmax_t bytes_read, std::uintmax_t bytes) {
+    if (bytes_read == 0 || bytes <= bytes_read) return words_read;
+    // Never more words than the bytes left could hold, one byte and a
+    // separator each.
+    const std::uintmax_t left = bytes - bytes_read;
+    const std::uintmax_t at_this_rate = left / (bytes_read / words_read);
+    const std::uintmax_t more = std::min(at_this_rate, left / 2 + 1);
+    return static_cast<std::size_t>(std::min<std::uintmax_t>(words_read + more, SIZE_MAX / 64));
+}
+
+void reserve_quietly(std::vector<std::string>& text_words, std::size_t words) {
+    // Only a guess: where memory is short, the vector grows as it goes.
     try {
-        text_words.reserve(static_cast<std::size_t>(words));
+        if (words <= text_words.max_size()) text_words.reserve(words);
     } catch (const std::bad_alloc&) {
     }
 }

@@ -16,13 +16,22 @@
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary);
 
 // Adds every word of `in`, folded, to `words`, in file order. `bytes`, when
-// not 0, is about how many bytes `in` holds. A failed read or a failed
+// not 0, is about how many bytes `in` holds, by which the words' vector is
+// sized once their length can be judged. A failed read or a failed
 // allocation raises.
 void read_text(std::istream& in, word_tree& words, std::uintmax_t bytes = 0);
 
-// Reserves room in `text_words` for the words a text of `bytes` likely
-// holds, if there is memory for it.
-void reserve_for(std::vector<std::string>& text_words, std::uintmax_t bytes);
+// How many bytes of the text read_text reads before it sizes its vector of
+// words: enough words to judge their length by, few enough that the
+// vector's growth until then costs little.
+inline constexpr std::uintmax_t estimate_after_bytes = 1 << 16;
+
+// The number of words a text of `bytes` likely holds, judged by its first
+// `bytes_read` bytes, which held `words_read` words (at least one).
+std::size_t expected_words(std::size_t words_read, std::uintmax_t bytes_read, std::uintmax_t bytes);
+
+// Reserves room for `words` words in `text_words` if there is memory for it.
+void reserve_quietly(std::vector<std::string>& text_words, std::size_t words);
 
 // Inserts `text_words` into `words`, first to last.
 void insert_in_file_order(const std::vector<std::string>& text_words, word_tree& words);

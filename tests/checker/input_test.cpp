@@ -1,6 +1,7 @@
 // Reading the two files: every word, folded, and the text's words handed to
 // the tree one by one in file order.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -39,6 +40,42 @@ TEST(ReadText, HandsEveryFoldedWordToTheHintedInsertInFileOrder) {
     read_text(in, words);
     EXPECT_EQ(words.received, expected);
     EXPECT_EQ(words.size(), expected.size());
+}
+
+TEST(ReadText, ALongTextOfKnownSizeIsReadWholeWhateverItsWordsLengths) {
+    // Past the point where the vector is sized, with words that grow
+    // longer after it, a size that is too small and one that is too large.
+    std::string text;
+    for (int i = 0; text.size() < 3 * estimate_after_bytes; ++i)
+        text += std::string(text.size() < estimate_after_bytes ? 1 + i % 3 : 40 + i % 7, 'a' + i % 26) + ' ';
+    for (const std::uintmax_t bytes : {std::uintmax_t{1}, std::uintmax_t{text.size()}, 10 * std::uintmax_t{text.size()}}) {
+        std::istringstream in(text);
+        word_tree words;
+        read_text(in, words, bytes);
+        std::istringstream again(text);
+        EXPECT_EQ(words.size(), static_cast<std::size_t>(std::distance(std::istream_iterator<std::string>(again),
+                                                                      std::istream_iterator<std::string>())))
+            << bytes;
+    }
+}
+
+TEST(ReadText, ExpectedWordsFollowTheLengthSoFar) {
+    struct expectation {
+        std::size_t words_read;
+        std::uintmax_t bytes_read, bytes;
+        std::size_t expected;
+    } const cases[] = {
+        {1000, 10000, 100000, 10000},  // ten bytes a word, nine tenths to come
+        {1000, 10000, 10000, 1000},    // all read
+        {1000, 10000, 5000, 1000},     // a size smaller than what was read
+        {5000, 10000, 100000, 50000},  // two bytes a word, the shortest there are
+        {1, 100000, 100004, 1},        // one long word: none more of that length
+        {6000, 10000, 100000, 51001},  // a rate no text has: what the bytes left can hold
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(expected_words(c.words_read, c.bytes_read, c.bytes), c.expected)
+            << c.words_read << " words in " << c.bytes_read << " of " << c.bytes << " bytes";
+    }
 }
 
 TEST(ReadDictionary, FoldsEveryWordAndKeepsEachOnce) {
