@@ -364,62 +364,6 @@ TEST(TreeErase, RangeReleasesTheLastRemovedNodeFirst) {
     EXPECT_EQ(std::vector<std::string>(t.begin(), t.end()), (std::vector<std::string>{"a", "e"}));
 }
 
-// Erases one element at a time through erase(pos), as the range erase does
-// for any class that overrides it.
-struct one_at_a_time_tree : rb_tree<tracked> {
-    using rb_tree<tracked>::erase;
-    iterator erase(iterator pos) override {
-        ++calls;
-        return rb_tree<tracked>::erase(pos);
-    }
-    int calls = 0;
-};
-
-std::vector<std::string> words_of(rb_tree<tracked>& t) {
-    std::vector<std::string> out;
-    for (const auto& k : t) out.push_back(k.word);
-    return out;
-}
-
-TEST(TreeErase, CuttingASuffixIsErasingItElementByElement) {
-    // From every place of trees of several sizes, with equal words and a
-    // node already pending: the same elements stay, the tree is sound and
-    // takes new elements, and the same nodes are released in the same
-    // order, the last removed first and the pending one after them.
-    std::mt19937 rng(11);
-    for (int size : {1, 2, 3, 8, 41, 300}) {
-        std::vector<std::string> words;
-        for (int i = 0; i < size + 1; ++i) words.push_back(std::to_string(rng() % static_cast<unsigned>(size / 2 + 1)));
-        for (int from = 0; from <= size; ++from) {
-            SCOPED_TRACE(testing::Message() << size << " elements, cut from " << from);
-            rb_tree<tracked> cut;
-            one_at_a_time_tree one_by_one;
-            for (const auto& w : words) {
-                cut.insert(w.c_str());
-                one_by_one.insert(w.c_str());
-            }
-            cut.erase(tracked(words[0].c_str()));
-            one_by_one.erase(tracked(words[0].c_str()));
-            one_by_one.calls = 0;
-
-            std::vector<std::string> cut_released, one_by_one_released;
-            tracked::destroyed = &cut_released;
-            cut.erase(std::next(cut.begin(), from), cut.end());
-            tracked::destroyed = &one_by_one_released;
-            one_by_one.erase(std::next(one_by_one.begin(), from), one_by_one.end());
-            tracked::destroyed = nullptr;
-
-            EXPECT_EQ(cut_released, one_by_one_released);
-            EXPECT_EQ(one_by_one.calls, size - from);
-            EXPECT_EQ(words_of(cut), words_of(one_by_one));
-            EXPECT_EQ(cut.size(), static_cast<std::size_t>(from));
-            ASSERT_EQ(tree_checks::check_structure(cut), "");
-            for (const auto& w : words) cut.insert(w.c_str());
-            ASSERT_EQ(tree_checks::check_structure(cut), "");
-        }
-    }
-}
-
 // Every node with at most one real child: erasing one needs no merge.
 std::vector<node*> nodes_without_two_children(tree& t) {
     std::vector<node*> found;

@@ -68,7 +68,6 @@
 #include <initializer_list>
 #include <iterator>
 #include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 #include <glossarin/rb_iterator.h>
@@ -182,14 +181,9 @@ public:
 
     // Removes [first, last) and releases every pending node, the range's
     // last first. An empty range does nothing at all, not even the release.
-    // A class derived from rb_tree sees one erase(pos) call per element.
     void erase(iterator first, iterator last) {
         if (first == last) return;
-        if (last == end() && typeid(*this) == typeid(rb_tree)) {
-            cut_from(first.node());
-        } else {
-            for (iterator it = first; it != last;) it = erase(it);
-        }
+        for (iterator it = first; it != last;) it = erase(it);
         release_pending();
     }
 
@@ -318,42 +312,6 @@ private:
         // repair has already painted it BLACK.
         if (hung_under != nil && hung_under->color == node_type::RED && hung_under->left->color == node_type::RED)
             hung_under->left->color = node_type::BLACK;
-    }
-
-    // Removes every element from `f` on, as erasing them one by one from
-    // `f` would, but relinks only the path from f to the root: each node on
-    // it before f keeps its left side and takes the part of the prefix
-    // found below it as its right subtree. The prefix keeps rules 1 to 3;
-    // as after merging, its black heights may differ. The removed nodes
-    // wait in `pending` in order, as erase(pos) would have left them.
-    void cut_from(node_type* f) {
-        const std::size_t pending_before = pending.size();
-        try {
-            for (node_type* n = f; n != nil; n = n->successor()) pending.push_back(n);
-        } catch (...) {
-            pending.resize(pending_before);  // nothing else has changed yet
-            throw;
-        }
-        places.forget();
-        count -= pending.size() - pending_before;
-        node_type* kept = f->left;
-        for (node_type* n = f; n->parent != nil;) {
-            node_type* p = n->parent;
-            if (p->right == n) {
-                p->right = kept;  // p and its left subtree come before f
-                if (kept != nil) {
-                    kept->parent = p;
-                    if (p->color == node_type::RED) kept->color = node_type::BLACK;
-                }
-                kept = p;
-            }
-            n = p;
-        }
-        root = kept;
-        if (kept != nil) {
-            kept->parent = nil;
-            kept->color = node_type::BLACK;
-        }
     }
 
     // Destroys the pending nodes, last unlinked first, fetching a few nodes
