@@ -1,24 +1,23 @@
 // Where a new key goes in an rb_tree, in namespace rb_tree_detail (not part
 // of the tree's public interface).
 //
-// Contract. place_finder::find(root, key) returns the two neighbours in
-// order of the empty child link where the descent from the root would
+// Contract. place_finder::find(root, size, key) returns the two neighbours
+// in order of the empty child link where the descent from the root would
 // attach a node holding `key`: the last element not greater than it and
 // the first greater one. A key not less than the largest element goes
 // after it, and one less than the smallest before it, as a text in order,
 // in reverse order or of one word repeated needs. Otherwise, for element
-// types that std::hash knows, an index maps every key inserted since the
-// last erasure to the node that received it last; when the node it names
-// holds a key equivalent to `key` and its successor is greater, the new
-// key goes right after it, with no descent. The index starts once the tree
-// holds index_from elements: a smaller tree stays in cache, where a descent
-// costs about what a hash does, and would carry the index in a short run's
-// peak memory. Both are checked against the
-// keys, never trusted: after a key was rewritten through an iterator, or
-// when two keys' hashes collide, they cost a descent, never a wrong place.
-// Every node they name is linked; the tree makes them forget all before
-// any erasure. Each key the index holds costs one 16-byte slot, at most
-// three quarters of the slots in use.
+// types that std::hash knows and a tree of index_from elements or more, an
+// index maps every key inserted meanwhile to the node that received it
+// last; when that node holds a key equivalent to `key` and its successor
+// is greater, the new key goes right after it, with no descent. (A smaller
+// tree stays in cache, where a descent costs about what a hash does, and
+// its index would only add to a short run's peak memory.) Ends and index
+// are checked against the keys, never trusted: after a key was rewritten
+// through an iterator, or when two keys' hashes collide, they cost a
+// descent, never a wrong place. Every node they name is linked; the tree
+// makes them forget all before any erasure. Each key the index holds
+// costs one 16-byte slot, at most three quarters of the slots in use.
 #ifndef GLOSSARIN_TREE_RB_PLACE_H
 #define GLOSSARIN_TREE_RB_PLACE_H
 
@@ -179,8 +178,7 @@ public:
         if (g.after == nil) largest_ = z;
         if (g.before == nil) smallest_ = z;
         if constexpr (indexed) {
-            // A key placed at an end was not looked up: the index learns
-            // it at its next insertion.
+            // A key placed at an end is learnt at its next insertion.
             if (looked_up_ && g.after != nil && g.before != nil) index_.record(slot_, z, hash_);
         }
     }
