@@ -43,6 +43,12 @@ inline constexpr std::size_t slot_ahead = 32;
 inline constexpr std::size_t node_ahead = 24;
 inline constexpr std::size_t repair_ahead = 8;
 
+// The tree size from which the pipeline runs: below it the tree stays in
+// cache, where the stages would only add their own work. Re-tune with the
+// "read and insert" stage of `build/bench/tree_shape` on the 1 and 10 MB
+// texts of `bash bench/run.sh`.
+inline constexpr std::uint64_t pipeline_from = 1 << 18;
+
 // Read-only walks, one level per step, towards what an insertion will read
 // beyond the node its stages fetch: for a new key the descent to its place,
 // for a key the tree holds the successor of its last copy, which the tree
@@ -144,9 +150,11 @@ private:
 
 // Assigns *first .. *(last - 1), in order, through `out`, an insert iterator
 // into `tree`, and returns `out` advanced; `tree` ends up as std::copy would
-// leave it. The elements must stay alive and unchanged during the call.
+// leave it. The pipeline runs once the tree holds `from_size` elements. The
+// elements must stay alive and unchanged during the call.
 template <class RandomIt, class T, class Compare, class OutputIt>
-OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>& tree, OutputIt out) {
+OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>& tree, OutputIt out,
+                             std::uint64_t from_size = lookahead_detail::pipeline_from) {
     // The walks keep the address of the element they lead to.
     static_assert(std::is_lvalue_reference_v<std::iter_reference_t<RandomIt>> &&
                       std::is_same_v<std::remove_cvref_t<std::iter_reference_t<RandomIt>>, T>,
@@ -159,9 +167,11 @@ OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>&
     std::array<warming, ring_size> ring{};
     walks<T, Compare> ahead(tree);
     const auto count = static_cast<std::size_t>(last - first);
+    std::size_t i = 0;
+    for (; i < count && tree.size() < from_size; ++i) *out++ = first[i];
     // The elements that enter the pipeline past its first stage.
-    for (std::size_t j = 0; j < slot_ahead && j < count; ++j) ring[j] = tree.warm_slot(first[j]);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t j = i; j < i + slot_ahead && j < count; ++j) ring[j % ring_size] = tree.warm_slot(first[j]);
+    for (; i < count; ++i) {
         // Each test is written as a difference, i < count, so that it cannot
         // overflow; the index it guards is below count.
         if (slot_ahead < count - i) ring[(i + slot_ahead) % ring_size] = tree.warm_slot(first[i + slot_ahead]);

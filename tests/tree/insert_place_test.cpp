@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "copy_with_lookahead.h"
 #include "descent_model.h"
 #include "input.h"
 #include "text_shapes.h"
@@ -40,8 +41,9 @@ std::string descent_shape(const std::vector<std::string>& words) {
     return model.shape();
 }
 
-// Builds `words` into a word tree two ways, one insertion at a time and as
-// the checker loads its text, and checks each against the descent's tree.
+// Builds `words` into a word tree three ways, one insertion at a time, as
+// the checker loads its text, and through the loader's pipeline from the
+// first insertion on, and checks each against the descent's tree.
 void expect_descent_tree(const std::vector<std::string>& words) {
     const std::string expected = descent_shape(words);
 
@@ -53,6 +55,10 @@ void expect_descent_tree(const std::vector<std::string>& words) {
     word_tree loaded;
     insert_in_file_order(words, loaded);
     EXPECT_EQ(tree_shape::shape(loaded), expected);
+
+    word_tree piped;
+    copy_with_lookahead(words.begin(), words.end(), piped, std::inserter(piped, piped.end()), 0);
+    EXPECT_EQ(tree_shape::shape(piped), expected);
 }
 
 // A word whose hash is one of three values, so that nearly every key

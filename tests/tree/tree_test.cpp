@@ -139,7 +139,7 @@ TEST(TreeInsert, LookaheadOnlyReads) {
     tree plain, warmed;
     fill(plain, words);
     // The stages from the first insertion on, so that they meet every rotation.
-    copy_with_lookahead(words.begin(), words.end(), warmed, std::inserter(warmed, warmed.end()));
+    copy_with_lookahead(words.begin(), words.end(), warmed, std::inserter(warmed, warmed.end()), 0);
     EXPECT_EQ(shape(warmed), shape(plain));
     EXPECT_EQ(tree_checks::check_structure(warmed), "");
 }
