@@ -1,9 +1,7 @@
 #include "input_file.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <ios>
-#include <system_error>
 
 input_file_buffer::~input_file_buffer() {
     if (file_ != nullptr) std::fclose(file_);
@@ -13,12 +11,15 @@ bool input_file_buffer::open(const std::string& path) {
     buffer_.reset(new char[buffer_size]);
     file_ = std::fopen(path.c_str(), "r");
     if (file_ == nullptr) return false;
-    // Only a hint for the reader; errno must still describe what comes next.
+    // Only a hint for the reader, read from the file opened: a stream that
+    // cannot seek (a pipe, a terminal) has none. errno must still describe
+    // what comes next.
     const int error = errno;
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored)) {
-        const std::uintmax_t bytes = std::filesystem::file_size(path, ignored);
-        if (!ignored) size_ = bytes;
+    if (std::fseek(file_, 0, SEEK_END) == 0) {
+        const long bytes = std::ftell(file_);
+        // Back at the start, or the text would read as empty.
+        if (std::fseek(file_, 0, SEEK_SET) != 0) return false;
+        if (bytes > 0) size_ = static_cast<std::uintmax_t>(bytes);
     }
     errno = error;
     return true;

@@ -1,8 +1,12 @@
 // Reading the two files: every word, folded, and the text's words handed to
 // the tree one by one in file order.
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -105,4 +109,26 @@ TEST(InputFile, ClosesItsFileWhenItGoes) {
         EXPECT_EQ(open_descriptors(), before + 1);
     }
     EXPECT_EQ(open_descriptors(), before);
+}
+
+// The size is taken by seeking to the end; the words must still be read
+// from the start.
+TEST(InputFile, KnowsTheSizeOfARegularFileAndStillReadsItFromTheStart) {
+    const std::string path = testing::TempDir() + "input_file_size_" + std::to_string(::getpid()) + ".txt";
+    const std::string content = "one two\nthree ";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << content;
+    }
+    input_file file;
+    file.open(path);
+    ASSERT_TRUE(file.good());
+    EXPECT_EQ(file.size(), content.size());
+    std::vector<std::string> words{std::istream_iterator<std::string>(file), std::istream_iterator<std::string>()};
+    EXPECT_EQ(words, (std::vector<std::string>{"one", "two", "three"}));
+    std::remove(path.c_str());
+
+    input_file device;
+    device.open("/dev/null");
+    EXPECT_EQ(device.size(), 0u);
 }
