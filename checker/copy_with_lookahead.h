@@ -13,7 +13,7 @@
 // element has a walk of its own that goes one step per insertion: for a
 // key the tree holds, to the successor of its last copy, which the tree
 // checks; for a new key, down its descent. So by the time an element is
-// inserted its chain is in cache, and the chains of some forty elements
+// inserted its chain is in cache, and the chains of some thirty elements
 // are on their way at once.
 //
 // The stages only read the tree, so the tree built is the one a plain copy

@@ -24,10 +24,10 @@
  * rb_rebalance.h), so its height stays within 2*log2(n+1).
  *
  * A new key goes right after the last key not greater than it, where the
- * descent from the root would put it; rb_place.h finds that place, for a
- * key that comes back without a descent. The warm_* members let a caller
- * that knows its next keys fetch what their insertions will read ahead of
- * time; they change no result.
+ * descent from the root would put it; rb_place.h finds that place, with no
+ * descent for a key beyond either end or one that comes back. The warm_*
+ * members let a caller that knows its next keys fetch what their
+ * insertions will read ahead of time; they change no result.
  *
  * Erasure works by merging: a node with two children is replaced by its
  * right subtree, and its left subtree is hung below its successor. No
