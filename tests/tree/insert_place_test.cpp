@@ -61,18 +61,26 @@ void expect_descent_tree(const std::vector<std::string>& words) {
     EXPECT_EQ(tree_shape::shape(piped), expected);
 }
 
-// A word whose hash is one of three values, so that nearly every key
-// collides with others in the index.
-struct colliding_word {
+// A word of its own type, so that std::hash knows it only as this test
+// says: `colliding` words hash to one of four values, so that nearly every
+// key collides with others in the index; other words have no hash, and a
+// tree of them no index.
+template <bool colliding>
+struct test_word {
     std::string text;
-    colliding_word() = default;
-    colliding_word(std::string t) : text(std::move(t)) {}
-    bool operator==(const colliding_word&) const = default;
+    test_word() = default;
+    test_word(std::string t) : text(std::move(t)) {}
+    bool operator==(const test_word&) const = default;
     explicit operator std::string() const { return text; }
 };
-struct colliding_less {
-    bool operator()(const colliding_word& a, const colliding_word& b) const { return a.text < b.text; }
+struct test_word_less {
+    template <bool colliding>
+    bool operator()(const test_word<colliding>& a, const test_word<colliding>& b) const {
+        return a.text < b.text;
+    }
 };
+using colliding_word = test_word<true>;
+using unhashed_word = test_word<false>;
 
 }  // namespace
 
@@ -82,18 +90,6 @@ struct std::hash<colliding_word> {
 };
 
 namespace {
-
-// A word that std::hash does not know: a tree of these has no index.
-struct unhashed_word {
-    std::string text;
-    unhashed_word() = default;
-    unhashed_word(std::string t) : text(std::move(t)) {}
-    bool operator==(const unhashed_word&) const = default;
-    explicit operator std::string() const { return text; }
-};
-struct unhashed_less {
-    bool operator()(const unhashed_word& a, const unhashed_word& b) const { return a.text < b.text; }
-};
 
 // Sequences that move between known and new keys: the last word
 // again, the next or previous one in order, a word beyond either end, or
@@ -186,8 +182,8 @@ TEST(InsertPlace, CollidingHashesAndKeysWithoutAHashBuildTheDescentsTree) {
         SCOPED_TRACE(seed);
         const auto words = wandering_words(seed, index_from + 5000, seed % 2 ? 40 : 2000);
         const std::string expected = descent_shape(words);
-        rb_tree<colliding_word, colliding_less> colliding;
-        rb_tree<unhashed_word, unhashed_less> unhashed;
+        rb_tree<colliding_word, test_word_less> colliding;
+        rb_tree<unhashed_word, test_word_less> unhashed;
         for (const auto& w : words) {
             colliding.insert(colliding_word(w));
             unhashed.insert(unhashed_word(w));
