@@ -110,7 +110,7 @@ public:
                 case direction::up:
                     // Up while coming from a right child; the parent of the
                     // first left child is the successor.
-                    if (w.at->parent == nil || w.at->parent->right != w.at) {
+                    if (!w.at->is_right_child()) {
                         w.at = nil;
                         continue;
                     }

@@ -9,6 +9,19 @@
 #include "copy_with_lookahead.h"
 #include "words.h"
 
+namespace {
+
+// Reserves room for `words` words in `text_words` if there is memory for it.
+void reserve_quietly(std::vector<std::string>& text_words, std::size_t words) {
+    // Only a guess: where memory is short, the vector grows as it goes.
+    try {
+        if (words <= text_words.max_size()) text_words.reserve(words);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace
+
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary) {
     in.exceptions(std::ios::badbit);
     auto into_dictionary = std::inserter(dictionary, dictionary.end());
@@ -20,8 +33,8 @@ void read_text(std::istream& in, word_tree& words, std::uintmax_t bytes) {
     in.exceptions(std::ios::badbit);
     std::vector<std::string> text_words;
     auto into_text_words = std::inserter(text_words, text_words.end());
-    // Bytes read so far, each word with one separator; 0 once the vector
-    // has been sized, or when the text's size is unknown.
+    // Bytes read so far, each word with one separator; the vector is sized
+    // once, and not at all when the text's size is unknown.
     std::uintmax_t bytes_read = 0;
     bool sizing = bytes != 0;
     // Each word is folded while it is still in cache, and moved on, not
@@ -46,14 +59,6 @@ std::size_t expected_words(std::size_t words_read, std::uintmax_t bytes_read, st
     const std::uintmax_t at_this_rate = left / (bytes_read / words_read);
     const std::uintmax_t more = std::min(at_this_rate, left / 2 + 1);
     return static_cast<std::size_t>(std::min<std::uintmax_t>(words_read + more, SIZE_MAX / 64));
-}
-
-void reserve_quietly(std::vector<std::string>& text_words, std::size_t words) {
-    // Only a guess: where memory is short, the vector grows as it goes.
-    try {
-        if (words <= text_words.max_size()) text_words.reserve(words);
-    } catch (const std::bad_alloc&) {
-    }
 }
 
 void insert_in_file_order(const std::vector<std::string>& text_words, word_tree& words) {

@@ -30,9 +30,6 @@ inline constexpr std::uintmax_t estimate_after_bytes = 1 << 16;
 // `bytes_read` bytes, which held `words_read` words (at least one).
 std::size_t expected_words(std::size_t words_read, std::uintmax_t bytes_read, std::uintmax_t bytes);
 
-// Reserves room for `words` words in `text_words` if there is memory for it.
-void reserve_quietly(std::vector<std::string>& text_words, std::size_t words);
-
 // Inserts `text_words` into `words`, first to last.
 void insert_in_file_order(const std::vector<std::string>& text_words, word_tree& words);
 

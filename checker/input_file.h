@@ -31,7 +31,8 @@ public:
     // Raises std::bad_alloc if there is no memory for the buffer.
     bool open(const std::string& path);
 
-    // The file's size in bytes when it is a regular file, else 0.
+    // The file's size in bytes when it can seek to its end (a regular file),
+    // else 0.
     std::uintmax_t size() const { return size_; }
 
 protected:
@@ -62,7 +63,8 @@ public:
         if (!buffer_.open(path)) setstate(std::ios::failbit);
     }
 
-    // The file's size in bytes when it is a regular file, else 0.
+    // The file's size in bytes when it can seek to its end (a regular file),
+    // else 0.
     std::uintmax_t size() const { return buffer_.size(); }
 
 private:
