@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ios>
+#include <system_error>
 
 input_file_buffer::~input_file_buffer() {
     if (file_ != nullptr) std::fclose(file_);
@@ -29,11 +30,9 @@ input_file_buffer::int_type input_file_buffer::underflow() {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     const std::size_t got = std::fread(buffer_.get(), 1, buffer_size, file_);
     if (std::ferror(file_)) {
-        // Whatever came before the failure is moot: the run ends with it.
-        const int error = errno;
-        std::ios_base::failure failure("read failed");
-        errno = error;
-        throw failure;
+        // The error travels in the exception: errno may change on its way
+        // to the handler.
+        throw std::ios_base::failure("read failed", std::error_code(errno, std::generic_category()));
     }
     if (got == 0) return traits_type::eof();
     setg(buffer_.get(), buffer_.get(), buffer_.get() + got);

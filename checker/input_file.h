@@ -7,11 +7,12 @@
 // read as a short file. This buffer reads through the C library, whose
 // ferror() always tells the two apart, and raises on a failed read, which
 // the formatted extractions (>>) turn into the bad state and, where the
-// stream's exception mask asks for it, pass on. errno still describes the
-// failure when the exception is caught.
+// stream's exception mask asks for it, pass on. Both failures carry the
+// system's error code in the exception.
 #ifndef GLOSSARIN_CHECKER_INPUT_FILE_H
 #define GLOSSARIN_CHECKER_INPUT_FILE_H
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <system_error>
 
 class input_file_buffer : public std::streambuf {
 public:
@@ -57,10 +59,17 @@ class input_file : public std::istream {
 public:
     input_file() : std::istream(&buffer_) {}
 
-    // Opens `path` for reading as text. Sets the fail state if it cannot,
-    // which raises if the exception mask includes failbit.
+    // Opens `path` for reading as text. Sets the fail state if it cannot;
+    // if the exception mask includes failbit, raises std::ios_base::failure
+    // with the system's error code.
     void open(const std::string& path) {
-        if (!buffer_.open(path)) setstate(std::ios::failbit);
+        if (buffer_.open(path)) return;
+        const std::error_code error(errno, std::generic_category());
+        try {
+            setstate(std::ios::failbit);
+        } catch (const std::ios_base::failure&) {
+            throw std::ios_base::failure("cannot open", error);
+        }
     }
 
     // The file's size in bytes when it can seek to its end (a regular file),

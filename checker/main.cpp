@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <set>
 #include <string>
+#include <system_error>
 
 #include "input.h"
 #include "input_file.h"
@@ -61,9 +63,17 @@ constexpr failure write_report{"ERROR: an error occurred while writing the repor
 // The failure of the step now running, for the terminate handler.
 const failure* running_step_failure = nullptr;
 
-// Runs `step`; if it raises a standard error, reports `on_failure` with
-// errno as it was when the error was caught. The report is made once the
-// exception is gone, so that the process ends holding nothing of it.
+// The system error that `e` carries, or errno when it carries none (a
+// stream's own failure, raised right after the call that failed).
+int error_number(const std::system_error& e) {
+    const std::error_category& category = e.code().category();
+    if (category == std::generic_category() || category == std::system_category()) return e.code().value();
+    return errno;
+}
+
+// Runs `step`; if it raises a standard error, reports `on_failure` with the
+// error it carries. The report is made once the exception is gone, so that
+// the process ends holding nothing of it.
 template <class Step>
 void run_step(const failure& on_failure, Step step) {
     running_step_failure = &on_failure;
@@ -71,6 +81,12 @@ void run_step(const failure& on_failure, Step step) {
     int error = 0;
     try {
         step();
+    } catch (const std::system_error& e) {
+        failed = true;
+        error = error_number(e);
+    } catch (const std::bad_alloc&) {
+        failed = true;
+        error = ENOMEM;
     } catch (const std::exception&) {
         failed = true;
         error = errno;
@@ -124,7 +140,7 @@ int main(int argc, char* argv[]) {
     run_step(write_report, [&] {
         std::cout.exceptions(std::ios::badbit);
         print_report(std::cout, words, dictionary);
-        if (!std::cout) throw std::ios_base::failure("report not written");
+        if (!std::cout) throw std::ios_base::failure("report not written", std::error_code(errno, std::generic_category()));
     });
     std::exit(0);
 }

@@ -2,6 +2,7 @@
 // the tree one by one in file order.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -131,4 +133,35 @@ TEST(InputFile, KnowsTheSizeOfARegularFileAndStillReadsItFromTheStart) {
     input_file device;
     device.open("/dev/null");
     EXPECT_EQ(device.size(), 0u);
+}
+
+// A failure carries the system's error in the exception, so that errno may
+// change on the exception's way to the handler.
+TEST(InputFile, FailuresCarryTheSystemErrorInTheException) {
+    struct failing_file {
+        const char* path;
+        bool fails_at_open;
+        std::errc error;
+    };
+    const failing_file cases[] = {{"/nonexistent-glossarin-dir/file", true, std::errc::no_such_file_or_directory},
+                                  {"/", false, std::errc::is_a_directory}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        input_file file;
+        file.exceptions(std::ios::failbit | std::ios::badbit);
+        bool raised = false;
+        try {
+            file.open(c.path);
+            file.exceptions(std::ios::badbit);
+            std::string word;
+            file >> word;
+        } catch (const std::system_error& e) {
+            raised = true;
+            errno = 0;
+            EXPECT_EQ(e.code(), std::make_error_code(c.error));
+            EXPECT_EQ(file.fail(), true);
+            EXPECT_EQ(file.bad(), !c.fails_at_open);
+        }
+        EXPECT_TRUE(raised);
+    }
 }
