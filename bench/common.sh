@@ -7,13 +7,13 @@ malloc_build=build-bench-malloc
 jobs=$(($(nproc) < 8 ? $(nproc) : 8))
 
 # Builds glossarin and the bench targets named in the arguments in
-# build-bench/, and glossarin on malloc (GLOSSARIN_OWN_HEAP=OFF) in
+# build-bench/, and glossarin on malloc (GLOSSARIN_MIMALLOC=OFF) in
 # build-bench-malloc/.
 build_programs() {
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF >/dev/null
     cmake --build "$build" -j "$jobs" --target glossarin "$@" >/dev/null
     cmake -S . -B "$malloc_build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF -DGLOSSARIN_BENCH=OFF \
-        -DGLOSSARIN_OWN_HEAP=OFF >/dev/null
+        -DGLOSSARIN_MIMALLOC=OFF >/dev/null
     cmake --build "$malloc_build" -j "$jobs" --target glossarin >/dev/null
 }
 

@@ -28,7 +28,7 @@
 # The dictionary is american-english-huge.
 #
 # Programs: build-bench/glossarin; build-bench-malloc/glossarin
-# (glossarin_malloc: the checker built with GLOSSARIN_OWN_HEAP=OFF, on the C
+# (glossarin_malloc: the checker built with GLOSSARIN_MIMALLOC=OFF, on the C
 # library's malloc); build-bench/bench/reference_checker (std::multiset,
 # reading each word straight into the tree);
 # build-bench/bench/reference_vector_checker (the same, holding the text's

@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
+    # The allocator behind the checker's operator new.
+    libmimalloc-dev
     # The libc++ stage: libc++ itself, and GoogleTest's sources to build against it.
     libc++-dev libc++abi-dev googletest
     # The Windows stage: the MinGW-w64 cross compiler and wine to run its binary.

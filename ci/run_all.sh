@@ -3,8 +3,8 @@
 # every test, each stage in a build directory of its own:
 #   1. the CTest suite, optimised (build/);
 #   2. the CTest suite with AddressSanitizer and UndefinedBehaviorSanitizer,
-#      halting on the first report, the checker on its own heap, which
-#      poisons what is not a live object (build-sanitize/);
+#      halting on the first report, the checker on the C library's malloc,
+#      which the sanitizers watch (build-sanitize/);
 #   3. the end-to-end cases once more, each run of the binary under valgrind
 #      memcheck, any error or leak failing the case, the checker on malloc
 #      (build-valgrind/);
@@ -121,10 +121,9 @@ sanitized() {
 
 under_valgrind() {
     # On malloc: memcheck checks each object through its own malloc and
-    # operator new, which the heap's spans would hide; stage 2 checks the
-    # heap's objects.
+    # operator new, which mimalloc's pages would hide.
     configure_and_build build-valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOSSARIN_TESTS=ON \
-        -DGLOSSARIN_BENCH=OFF -DGLOSSARIN_OWN_HEAP=OFF &&
+        -DGLOSSARIN_BENCH=OFF -DGLOSSARIN_MIMALLOC=OFF &&
         GLOSSARIN_WRAPPER="$(command -v valgrind) --quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,possible" \
             run_ctest build-valgrind -R '^Cli'
 }
