@@ -94,14 +94,14 @@ public:
         return insert(T(value));
     }
 
-    // Inserts `value` after its equals, returns an iterator at it; failing to allocate, changes nothing.
+    // Inserts `value` after its equals and returns an iterator at it; a failed allocation changes nothing.
     virtual iterator insert(T value) {
         node_type* z = new node_type(std::move(value), nil, node_type::RED);
         insert_fixup(z);
         return iterator(z);
     }
 
-    // Removes *pos (not end()), returns the next; the node stays pending until a range erase.
+    // Removes *pos (not end()) and returns the next; the node stays pending until a range erase ends.
     virtual iterator erase(iterator pos) {
         node_type* z = pos.node();
         assert(z != nil && "erasing end()");
@@ -151,8 +151,8 @@ public:
     // The root node (nil when empty), for print_tree and structural checks.
     node_type* root_node() const { return root; }
 
-    // Cache warming: for each key to insert soon, warm_slot, warm_last_copy and warm_repair,
-    // some insertions apart, fetch what it will read; they change nothing. Valid until an erase.
+    // Cache warming: warm_slot, warm_last_copy, warm_repair, run in order, some insertions apart, for a key
+    // to insert soon, fetch what its insertion reads and change nothing. A warming holds until an erase.
     struct warming {
         std::size_t hash = 0;
         const node_type* last = nullptr;  // the key's last copy, as the index likely names it
