@@ -1,24 +1,12 @@
-// copy_with_lookahead: std::copy into an rb_tree's insert iterator, run as
-// a software pipeline over the elements coming next. The checker's own way
-// of loading its word tree, not part of the tree's library.
-//
-// In a tree much larger than the cache, an insertion is a short chain of
-// loads that each wait for the one before: the key's index slot, the node
-// it names, that node's parent, then the grandparent and the uncle that the
-// colour repair reads; or, for a key the tree does not hold yet, one node
-// per level of the descent. Each chain on its own waits on memory at every
-// link. Here, while element i is inserted, element i + slot_ahead has its
-// slot fetched, element i + node_ahead the node the slot names, and element
-// i + repair_ahead what the colour repair will read; in between, each
-// element has a walk of its own that goes one step per insertion: for a
-// key the tree holds, to the successor of its last copy, which the tree
-// checks; for a new key, down its descent. So by the time an element is
-// inserted its chain is in cache, and the chains of some thirty elements
-// are on their way at once.
-//
-// The stages only read the tree, so the tree built is the one a plain copy
-// builds. A stage may fetch a node that a rotation has moved since; that
-// costs only the fetch.
+// copy_with_lookahead: std::copy into an rb_tree's insert iterator as a software pipeline, the
+// checker's own way of loading its word tree. In a tree much larger than the cache an insertion
+// is a chain of loads, each waiting for the one before: the key's index slot, the node it names,
+// then the parent, grandparent and uncle that the colour repair reads, or for a new key one node
+// per level of its descent. While element i is inserted, i + slot_ahead has its slot fetched,
+// i + node_ahead its node, and i + repair_ahead what the repair reads; in between, each element
+// walks one step per insertion, to its last copy's successor (which the tree checks) or down its
+// descent. So an element's chain is in cache when it is inserted. The stages only read the tree:
+// it ends as a plain copy leaves it, and fetching a node a rotation has moved costs only the fetch.
 #ifndef GLOSSARIN_CHECKER_COPY_WITH_LOOKAHEAD_H
 #define GLOSSARIN_CHECKER_COPY_WITH_LOOKAHEAD_H
 
@@ -34,33 +22,23 @@
 
 namespace lookahead_detail {
 
-// How many elements ahead of the one being inserted each stage works. Far
-// enough apart for a fetch to land before the next stage reads it, and few
-// enough that what was fetched is still in cache when it is used; re-tune
-// with the "read and insert" stage of `build/bench/tree_shape` on the 10
-// and 100 MB texts of `bash bench/run.sh`.
+// How far ahead of the insertion each stage works: far enough apart for a fetch to land before
+// the next stage reads it, near enough that what was fetched is still in cache when used.
 inline constexpr std::size_t slot_ahead = 32;
 inline constexpr std::size_t node_ahead = 24;
 inline constexpr std::size_t repair_ahead = 8;
 
-// The tree size from which the pipeline runs: below it the tree stays in
-// cache, where the stages would only add their own work. Re-tune with the
-// "read and insert" stage of `build/bench/tree_shape` on the 1 and 10 MB
-// texts of `bash bench/run.sh`.
+// The tree size from which the pipeline runs: below it the tree stays in cache, where the
+// stages would only add their own work.
 inline constexpr std::uint64_t pipeline_from = 1 << 18;
 
-// Read-only walks, one level per step, towards what an insertion will read
-// beyond the node its stages fetch: for a new key the descent to its place,
-// for a key the tree holds the successor of its last copy, which the tree
-// checks before it places the key after that copy. Element j's walk lives
-// in slot j % walk_slots from its start, node_ahead elements before its
-// insertion, until its insertion or its end.
+// The read-only walks, one level per step; element j's lives in slot j % walk_slots from
+// node_ahead elements before its insertion until that insertion or the walk's end.
 template <class T, class Compare>
 class walks {
 public:
     static constexpr std::size_t walk_slots = 32;  // one bit each of live_
-    // Element j's walk starts while element j - node_ahead is inserted and
-    // ends at j's insertion, so node_ahead + 1 walks live at once.
+    // node_ahead + 1 walks live at once: element j's from j - node_ahead's insertion to its own.
     static_assert(walk_slots > node_ahead, "a walk must live until its element is inserted");
 
     explicit walks(const rb_tree<T, Compare>& tree) : tree_(tree) {}
@@ -73,8 +51,7 @@ public:
         if (w.at != nil) live_ |= bit(index);
     }
 
-    // Starts element `index`'s walk to the successor of `last`, whose
-    // fetch is on its way.
+    // Starts element `index`'s walk to the successor of `last`, whose fetch is on its way.
     void start_successor(std::size_t index, const rb_node<T>* last) {
         walks_[index % walk_slots] = walk{nullptr, last, direction::successor};
         live_ |= bit(index);
@@ -108,8 +85,7 @@ public:
                     w.at = w.at->left;
                     break;
                 case direction::up:
-                    // Up while coming from a right child; the parent of the
-                    // first left child is the successor.
+                    // Up while coming from a right child; the first left child's parent is next.
                     if (!w.at->is_right_child()) {
                         w.at = nil;
                         continue;
@@ -148,10 +124,9 @@ private:
 
 }  // namespace lookahead_detail
 
-// Assigns *first .. *(last - 1), in order, through `out`, an insert iterator
-// into `tree`, and returns `out` advanced; `tree` ends up as std::copy would
-// leave it. The pipeline runs once the tree holds `from_size` elements. The
-// elements must stay alive and unchanged during the call.
+// Assigns *first .. *(last - 1) in order through `out`, an insert iterator into `tree`, and
+// returns `out` advanced, as std::copy would; the pipeline runs once `tree` holds `from_size`
+// elements. The elements must stay alive and unchanged during the call.
 template <class RandomIt, class T, class Compare, class OutputIt>
 OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>& tree, OutputIt out,
                              std::uint64_t from_size = lookahead_detail::pipeline_from) {
@@ -172,8 +147,7 @@ OutputIt copy_with_lookahead(RandomIt first, RandomIt last, rb_tree<T, Compare>&
     // The elements that enter the pipeline past its first stage.
     for (std::size_t j = i; j < i + slot_ahead && j < count; ++j) ring[j % ring_size] = tree.warm_slot(first[j]);
     for (; i < count; ++i) {
-        // Each test is written as a difference, i < count, so that it cannot
-        // overflow; the index it guards is below count.
+        // `ahead < count - i`, not `i + ahead < count`: with i < count it cannot overflow.
         if (slot_ahead < count - i) ring[(i + slot_ahead) % ring_size] = tree.warm_slot(first[i + slot_ahead]);
         if (node_ahead < count - i) {
             warming& w = ring[(i + node_ahead) % ring_size];

@@ -1,5 +1,4 @@
-// The report: three counts and the sorted list of the text's words that the
-// dictionary lacks.
+// The report: three counts and the sorted list of the text's words the dictionary lacks.
 #ifndef GLOSSARIN_CHECKER_REPORT_H
 #define GLOSSARIN_CHECKER_REPORT_H
 
@@ -9,10 +8,8 @@
 
 #include "words.h"
 
-// Reduces `words` (every folded text word, sorted) to the distinct words
-// missing from `dictionary`, writing the counts and the list to `out`.
-// Failures propagate as exceptions; the caller sets which stream states
-// raise them.
+// Reduces `words` (the folded text, sorted) to the distinct words `dictionary` lacks, writing
+// the counts and the list to `out`; failures raise as the caller set out's exceptions().
 void print_report(std::ostream& out, word_tree& words, const std::set<std::string>& dictionary);
 
 #endif

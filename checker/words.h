@@ -1,7 +1,5 @@
-// The checker's notion of when two words are the same: words are byte
-// strings, folded to lower case in the ASCII range only, and a folded word
-// is known when the dictionary holds exactly those bytes. No locale is
-// consulted anywhere.
+// Words are byte strings folded to lower case in the ASCII range only; a folded word is known
+// when the dictionary holds exactly those bytes. No locale is consulted anywhere.
 #ifndef GLOSSARIN_CHECKER_WORDS_H
 #define GLOSSARIN_CHECKER_WORDS_H
 
@@ -15,18 +13,13 @@
 
 #include <glossarin/rb_tree.h>
 
-// The standard string less-than (bytes compared as unsigned values, a
-// proper prefix before any longer word). The word tree compares words tens
-// of millions of times, and a library call per comparison costs more than
-// the comparison itself, so the shared start is skipped eight bytes at a
-// time inline, as words that share a long start (URLs, paths, numbers of
-// one width) need; only the bytes of a long shared start beyond the first
-// `inline_bytes` go to memcmp, which compares many bytes at a time.
+// The standard string less-than (unsigned bytes, a proper prefix first). The tree compares
+// words so often that a library call per comparison costs more than the comparison, so a
+// shared start (URLs, paths, numbers of one width) is skipped eight bytes at a time inline;
+// only what lies beyond `inline_bytes` goes to memcmp, which compares many bytes at a time.
 struct word_less {
     bool operator()(const std::string& a, const std::string& b) const {
-        // Long enough for the start that the URLs and paths of one site or
-        // tree share, past which memcmp's wider steps win; re-tune with
-        // `bash bench/run.sh urls-1m paths-1m long-words-1m 10`.
+        // Inline as far as one site's URLs or one tree's paths share; memcmp's wider steps beyond.
         static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
         constexpr std::size_t inline_bytes = 64;
         const std::size_t common = std::min(a.size(), b.size());
@@ -35,8 +28,7 @@ struct word_less {
         for (; i + 8 <= inline_end; i += 8) {
             const std::uint64_t x = load_8(a.data() + i), y = load_8(b.data() + i);
             if (x != y) {
-                // The first differing byte decides; in memory order it is
-                // the lowest one on a little-endian machine.
+                // The first differing byte in memory order decides: the lowest on little-endian.
                 const int bit = std::endian::native == std::endian::little ? std::countr_zero(x ^ y)
                                                                            : std::countl_zero(x ^ y);
                 i += static_cast<std::size_t>(bit / 8);

@@ -1,11 +1,6 @@
-// The forward iterator of rb_tree, known to users as rb_tree<T, C>::iterator
-// (this class's own name is a detail).
-//
-// It holds one node and nothing else; past-the-end holds nil. Dereferencing
-// gives the stored key itself, so the standard algorithms (unique,
-// remove_if, copy) can overwrite elements in place without relinking any
-// node. Keeping the in-order sequence sorted while doing so is the
-// writer's responsibility.
+// rb_tree<T, C>::iterator (this class's own name is a detail): a forward iterator holding one
+// node, nil past the end. It yields the stored key itself, so algorithms such as unique and
+// remove_if overwrite elements in place, relinking no node; keeping them sorted is the writer's job.
 #ifndef GLOSSARIN_TREE_RB_ITERATOR_H
 #define GLOSSARIN_TREE_RB_ITERATOR_H
 
@@ -36,16 +31,14 @@ public:
     // The node this iterator stands at (nil for past-the-end).
     node_type* node() const { return node_; }
 
-    // The stored element. Not allowed on past-the-end: its key is the
-    // sentinel's, which every tree of this element type shares.
+    // The stored element; not on past-the-end, whose key is the sentinel's, shared by every tree of T.
     reference operator*() const {
         assert(node_ != node_type::nil && "dereferencing end()");
         return node_->key;
     }
     pointer operator->() const { return &**this; }
 
-    // Moves to the in-order successor. Not allowed on past-the-end: the
-    // sentinel's parent link may name a node that is no longer in any tree.
+    // To the next in order; not on past-the-end, whose parent link may name a node in no tree.
     tree_iterator& operator++() {
         assert(node_ != node_type::nil && "incrementing end()");
         node_ = node_->successor();

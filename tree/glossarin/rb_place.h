@@ -1,23 +1,13 @@
-// Where a new key goes in an rb_tree, in namespace rb_tree_detail (not part
-// of the tree's public interface).
-//
-// Contract. place_finder::find(root, size, key) returns the two neighbours
-// in order of the empty child link where the descent from the root would
-// attach a node holding `key`: the last element not greater than it and
-// the first greater one. A key not less than the largest element goes
-// after it, and one less than the smallest before it, as a text in order,
-// in reverse order or of one word repeated needs. Otherwise, for element
-// types that std::hash knows and a tree of index_from elements or more, an
-// index maps every key inserted meanwhile to the node that received it
-// last; when that node holds a key equivalent to `key` and its successor
-// is greater, the new key goes right after it, with no descent. (A smaller
-// tree stays in cache, where a descent costs about what a hash does, and
-// its index would only add to a short run's peak memory.) Ends and index
-// are checked against the keys, never trusted: after a key was rewritten
-// through an iterator, or when two keys' hashes collide, they cost a
-// descent, never a wrong place. Every node they name is linked; the tree
-// makes them forget all before any erasure. Each key the index holds
-// costs one 16-byte slot, at most three quarters of the slots in use.
+// Where a new key goes in an rb_tree: place_finder::find(root, size, key) returns the two
+// neighbours in order of the empty link where the descent from the root would attach `key`, the
+// last element not greater than it and the first greater one. A key not less than the largest
+// element, or less than the smallest, goes beside it at once, as sorted, reversed or repeated
+// text needs. From index_from elements on, for keys std::hash knows, an index maps each key
+// inserted since to the node that received it last; when that node holds an equivalent key and
+// its successor is greater, the key goes right after it. Ends and index are checked against the
+// keys, never trusted: a key rewritten through an iterator or a hash collision costs a descent,
+// never a wrong place. Every node they name is linked: the tree makes them forget all before an
+// erasure.
 #ifndef GLOSSARIN_TREE_RB_PLACE_H
 #define GLOSSARIN_TREE_RB_PLACE_H
 
@@ -37,19 +27,16 @@ concept hashable = requires(const T& t) {
     { std::hash<T>()(t) } -> std::convertible_to<std::size_t>;
 };
 
-// The place of a new element between its two neighbours in order, nil for
-// none. Of two neighbours, either `before` has no right child, or `after`
-// is the leftmost node of before's right subtree and has no left child;
-// with no `before`, `after` is the smallest element.
+// A new element's neighbours in order, nil for none: either `before` has no right child, or
+// `after`, the leftmost node of before's right subtree (or the smallest), has no left child.
 template <class Node>
 struct gap {
     Node* before;
     Node* after;
 };
 
-// Open addressing with linear probing over a power-of-two number of slots.
-// Each slot keeps the whole hash, so that a probe loads a node only for a
-// likely match.
+// Linear probing over a power-of-two number of slots, each with the whole hash, so that a
+// probe loads a node only for a likely match.
 template <class Node>
 class key_index {
 public:
@@ -61,8 +48,7 @@ public:
     // The slot where probing for `hash` starts (nullptr while empty).
     const slot* first_slot(std::size_t hash) const { return slots_ ? &slots_[hash & mask_] : nullptr; }
 
-    // The node of the first slot with `hash`, by the hashes alone: what a
-    // lookup will most likely find, to fetch ahead of it. nullptr for none.
+    // The node of the first slot with `hash`, by hashes alone: what a lookup likely finds.
     Node* likely_node(std::size_t hash) const {
         if (!slots_) return nullptr;
         for (std::size_t i = hash & mask_; slots_[i].node != nullptr; i = (i + 1) & mask_)
@@ -70,10 +56,9 @@ public:
         return nullptr;
     }
 
-    // What a lookup found: the slot holding a node whose key `same_key`
-    // accepts (found), or else where one for `hash` would go: a slot of
-    // the same hash whose node holds another key (a stale one or a
-    // collision), or the first free one. `at` is nullptr while empty.
+    // The slot whose node's key `same_key` accepts (found), else where one for `hash` would
+    // go: a slot of that hash holding another key (stale or colliding) or the first free one.
+    // `at` is nullptr while the index is empty.
     struct lookup {
         slot* at;
         bool found;
@@ -92,10 +77,8 @@ public:
         }
     }
 
-    // Records `z` in `s`, a slot find() returned for `hash`, or, when `s`
-    // is nullptr or a free slot the index has no room left for, after
-    // growing. Keeps the index unchanged if it cannot grow: it then only
-    // misses the keys it never learnt.
+    // Records `z` in `s`, a slot find() returned for `hash`, growing first if needed; if it
+    // cannot grow, the index stays as it was and only misses the keys it never learnt.
     void record(slot* s, Node* z, std::size_t hash) {
         if (s != nullptr && s->node != nullptr) {
             *s = slot{z, hash};
@@ -117,6 +100,7 @@ public:
     }
 
 private:
+    // The first table's size: a short run's memory against more doublings on a long one.
     static constexpr std::size_t initial_slots = 1 << 10;
 
     slot& free_slot(std::size_t hash) {
@@ -125,8 +109,7 @@ private:
         return slots_[i];
     }
 
-    // Twice the slots (or the first ones), every entry moved over by its
-    // hash. False, with nothing changed, when there is no memory for them.
+    // Twice the slots (or the first ones), entries moved over; false, unchanged, without memory.
     bool grow() {
         const std::size_t old_count = slots_ ? mask_ + 1 : 0;
         const std::size_t count = old_count ? 2 * old_count : initial_slots;
@@ -150,9 +133,7 @@ public:
     using node_type = rb_node<T>;
     static constexpr bool indexed = hashable<T>;
 
-    // The neighbours of the place where the descent from `root` would link
-    // a node holding `key`; see the contract above. After linking the node
-    // there, call record().
+    // The neighbours of the place of `key` (see the top); once a node is linked there, record().
     gap<node_type> find(node_type* root, std::uint64_t size, const T& key) {
         if constexpr (indexed) looked_up_ = false;
         if (beyond_largest(key)) return gap<node_type>{largest_, nil};
@@ -172,8 +153,7 @@ public:
         return descend(root, key);
     }
 
-    // Records `z`, just linked at `g`, the place find() returned, as the
-    // last node holding its key, and as an end where it is one.
+    // Records `z`, just linked at `g` from find(), as its key's last node, and as an end if it is one.
     void record(node_type* z, gap<node_type> g) {
         if (g.after == nil) largest_ = z;
         if (g.before == nil) smallest_ = z;
@@ -189,19 +169,17 @@ public:
         if constexpr (indexed) index_.clear();
     }
 
-    // For cache warming ahead of find(): where probing for `hash` starts,
-    // and the node it will most likely find there.
+    // For cache warming ahead of find(): where probing for `hash` starts, and what it likely finds.
     const typename key_index<node_type>::slot* first_slot(std::size_t hash) const {
         return index_.first_slot(hash);
     }
     node_type* likely_node(std::size_t hash) const { return index_.likely_node(hash); }
 
-    // Whether `key` goes after the largest element, or before the smallest,
-    // as far as they are known.
+    // Whether `key` goes after the largest element, or before the smallest, as far as known.
     bool beyond_largest(const T& key) const { return largest_ != nullptr && !Compare()(key, largest_->key); }
     bool beyond_smallest(const T& key) const { return smallest_ != nullptr && Compare()(key, smallest_->key); }
 
-    // The tree size from which the index is kept (see the contract above).
+    // Below it the tree stays in cache, where a descent costs about a hash, and an index only memory.
     static constexpr std::uint64_t index_from = 1 << 16;
 
 private:
@@ -226,8 +204,7 @@ private:
         return g;
     }
 
-    // The largest and the smallest element, nullptr where not known: each
-    // is learnt again when an insertion lands beyond it.
+    // nullptr where not known; each is learnt again when an insertion lands beyond it.
     node_type* largest_ = nullptr;
     node_type* smallest_ = nullptr;
     key_index<node_type> index_;
