@@ -7,10 +7,10 @@ malloc_build=build-bench-malloc
 jobs=$(($(nproc) < 8 ? $(nproc) : 8))
 
 # Builds glossarin and the bench targets named in the arguments in
-# build-bench/, and glossarin on malloc (GLOSSARIN_MIMALLOC=OFF) in
+# build-bench/ (on mimalloc where it is found), and glossarin on malloc (GLOSSARIN_MIMALLOC=OFF) in
 # build-bench-malloc/.
 build_programs() {
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF >/dev/null
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF -DGLOSSARIN_MIMALLOC=AUTO >/dev/null
     cmake --build "$build" -j "$jobs" --target glossarin "$@" >/dev/null
     cmake -S . -B "$malloc_build" -DCMAKE_BUILD_TYPE=Release -DGLOSSARIN_TESTS=OFF -DGLOSSARIN_BENCH=OFF \
         -DGLOSSARIN_MIMALLOC=OFF >/dev/null
