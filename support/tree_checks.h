@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glossarin/rb_preorder.h>
 #include <glossarin/rb_tree.h>
@@ -17,9 +18,10 @@ namespace tree_checks {
 // Links, counts and order: the sentinel is BLACK with nil children, the
 // root's parent is nil, every child's parent link names its parent, the
 // number of linked nodes is size(), the in-order walk is sorted, the root
-// is BLACK and no RED node has a RED child.
+// is BLACK and no RED node has a RED child; the walk back from end() meets
+// the same nodes in reverse.
 template <class T, class Compare>
-std::string check_structure(rb_tree<T, Compare>& tree) {
+std::string check_structure(const rb_tree<T, Compare>& tree) {
     using node_type = typename rb_tree<T, Compare>::node_type;
     node_type* const nil = node_type::nil;
     if (nil->color != node_type::BLACK) return "sentinel is not BLACK";
@@ -44,14 +46,16 @@ std::string check_structure(rb_tree<T, Compare>& tree) {
     if (!fault.empty()) return fault;
     if (nodes != tree.size()) return "fewer linked nodes than size()";
 
-    std::uint64_t walked = 0;
-    const T* previous = nullptr;
+    std::vector<const T*> in_order;
     for (auto it = tree.begin(); it != tree.end(); ++it) {
-        if (previous != nullptr && Compare()(*it, *previous)) return "in-order walk is not sorted";
-        previous = &*it;
-        if (++walked > nodes) return "in-order walk does not end";
+        if (!in_order.empty() && Compare()(*it, *in_order.back())) return "in-order walk is not sorted";
+        in_order.push_back(&*it);
+        if (in_order.size() > nodes) return "in-order walk does not end";
     }
-    if (walked != nodes) return "in-order walk misses nodes";
+    if (in_order.size() != nodes) return "in-order walk misses nodes";
+    auto back = tree.end();
+    for (auto it = in_order.rbegin(); it != in_order.rend(); ++it)
+        if (&*--back != *it) return "the walk back from end() differs";
     return "";
 }
 

@@ -28,6 +28,11 @@ enum class operation {
     overwrite,       // write a neighbour's value through an iterator
     unique_pass,     // the checker's first pass: unique + tail erase
     remove_if_pass,  // the checker's second pass: remove_if + tail erase
+    bounds,          // lower_bound, upper_bound, equal_range, contains, through a const tree
+    step_back,       // -- from a random position and from end(), and a reverse walk
+    hinted_insert,   // insert(hint, key) with a temporary or a const_iterator hint
+    copy_move_swap,  // a copy, moved on, then swapped in for the tree; copy and move assignment
+    clear,           // clear()
 };
 
 struct weighted_operation {
@@ -40,6 +45,8 @@ inline constexpr weighted_operation weights[] = {
     {operation::insert, 46},     {operation::insert_run, 8}, {operation::erase_position, 12},
     {operation::erase_range, 4}, {operation::erase_key, 10}, {operation::find, 5},
     {operation::overwrite, 9},   {operation::unique_pass, 3}, {operation::remove_if_pass, 3},
+    {operation::bounds, 6},      {operation::step_back, 5},   {operation::hinted_insert, 6},
+    {operation::copy_move_swap, 2}, {operation::clear, 1},
 };
 
 // A Source has `std::size_t below(std::size_t n)`, a number in [0, n) (0
@@ -143,6 +150,51 @@ std::string apply(operation op, Source& in, tree& t, model& m) {
             t.erase(std::remove_if(t.begin(), t.end(), starts_with), t.end());
             std::erase_if(m, starts_with);
             return "";
+        }
+        case operation::bounds: {
+            const std::string key = random_key(in);
+            const tree& c = t;
+            auto position = [](const auto& container, auto it) { return std::distance(container.begin(), it); };
+            const auto [first, last] = c.equal_range(key);
+            const auto [model_first, model_last] = m.equal_range(key);
+            const bool right = position(c, c.lower_bound(key)) == position(m, m.lower_bound(key)) &&
+                               position(c, c.upper_bound(key)) == position(m, m.upper_bound(key)) &&
+                               position(c, first) == position(m, model_first) &&
+                               position(c, last) == position(m, model_last) && c.contains(key) == m.contains(key);
+            return right ? "" : "a bound or contains is wrong";
+        }
+        case operation::step_back: {
+            if (n == 0) return t.rbegin() == t.rend() ? "" : "rbegin() of an empty tree is not rend()";
+            const std::size_t k = in.below(n) + 1;
+            if (*std::prev(at(t, k)) != *std::prev(at(m, k))) return "-- reached the wrong element";
+            if (*--t.end() != *m.rbegin()) return "-- from end() is not the largest";
+            const tree& c = t;
+            return std::equal(c.rbegin(), c.rend(), m.rbegin(), m.rend()) ? "" : "the reverse walk differs";
+        }
+        case operation::hinted_insert: {
+            const std::string key = random_key(in);
+            m.insert(key);
+            const auto it = in.below(2) ? t.insert(t.end(), key) : t.insert(t.cbegin(), key);
+            return *it == key ? "" : "the hinted insert returned another element";
+        }
+        case operation::copy_move_swap: {
+            tree copy(t);
+            if (!std::equal(copy.begin(), copy.end(), m.begin(), m.end())) return "the copy differs";
+            tree moved(std::move(copy));
+            if (!copy.empty() || copy.size() != 0 || copy.begin() != copy.end()) return "a moved-from tree is not empty";
+            copy.insert(random_key(in));  // and still usable
+            if (in.below(2)) {
+                copy = moved;
+                moved = std::move(copy);
+            }
+            t.swap(moved);
+            if (moved.size() != n || t.size() != n) return "swap lost elements";
+            return "";
+        }
+        case operation::clear: {
+            t.clear();
+            m.clear();
+            return t.empty() && t.begin() == t.end() ? "" : "clear left elements";
         }
     }
     return "unknown operation";

@@ -8,6 +8,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -72,6 +73,33 @@ TEST(ReportOnDeepTree, CountingPassesNeedNoStackPerLevel) {
     EXPECT_EQ(stretched_height, stretched_size) << "the tree should be a single path";
     EXPECT_GE(stretched_size, 90'000u);
     EXPECT_EQ(report, report_model::expected_report(dictionary_text, text));
+}
+
+// A copy of the single path is a single path too, made, walked back and
+// released on the small stack.
+TEST(DeepTree, CopyAndStepsBackNeedNoStackPerLevel) {
+    std::size_t size = 0, copy_size = 0, copy_height = 0;
+    bool backwards_matches = false, moved_from_empty = false;
+    run_on_small_stack(256 << 10, [&] {
+        word_tree words;
+        char word[16];
+        for (int i = 0; i < 100'000; ++i) {
+            std::snprintf(word, sizeof word, "w%06d", i);
+            words.insert(word);
+        }
+        stretch_by_merging(words);
+        size = words.size();
+        const word_tree copy(words);
+        copy_size = copy.size();
+        copy_height = tree_checks::height(copy);
+        backwards_matches = std::equal(copy.rbegin(), copy.rend(), words.rbegin(), words.rend());
+        word_tree moved(std::move(words));
+        moved_from_empty = words.empty() && moved.size() == size;
+    });
+    EXPECT_EQ(copy_size, size);
+    EXPECT_EQ(copy_height, size) << "the copy should be a single path";
+    EXPECT_TRUE(backwards_matches);
+    EXPECT_TRUE(moved_from_empty);
 }
 
 }  // namespace

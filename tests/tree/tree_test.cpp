@@ -27,7 +27,7 @@ namespace {
 using tree = rb_tree<std::string>;
 using node = tree::node_type;
 
-std::vector<std::string> contents(tree& t) { return {t.begin(), t.end()}; }
+std::vector<std::string> contents(const tree& t) { return {t.begin(), t.end()}; }
 
 tree& fill(tree& t, const std::vector<std::string>& words) {
     for (const auto& w : words) t.insert(w);
@@ -453,6 +453,36 @@ TEST(TreeVirtualOperations, CompositeOperationsCallThroughTheVirtualTable) {
     EXPECT_EQ(t.calls, (std::vector<std::string>{"erase(at a)", "erase(at c)"}));
 }
 
+// Every node with its colour and its place (depth, side) in pre-order.
+std::vector<std::string> shape_and_colours(const tree& t) {
+    std::vector<std::string> out;
+    rb_tree_detail::preorder(t.root_node(), [&](const node* n, const node* parent, std::size_t depth) {
+        const char side = parent == tree::nil ? '^' : (parent->left == n ? 'L' : 'R');
+        out.push_back(std::to_string(depth) + side + (n->color == node::BLACK ? "B-" : "R-") + n->key);
+        return true;
+    });
+    return out;
+}
+
+// A copy is the same tree, node for node, even after merging erasures
+// have left it out of balance; it owns nodes of its own, and the original's
+// pending nodes stay with the original.
+TEST(TreeCopy, HasTheSameShapeAndColoursAndNodesOfItsOwn) {
+    tree t;
+    fill(t, {"m", "f", "t", "c", "h", "p", "w", "a", "d", "g", "k", "n", "r", "u", "z", "m", "f"});
+    t.erase(std::string("f"));
+    t.erase(std::string("t"));
+    const tree copy(t);
+    EXPECT_EQ(shape_and_colours(copy), shape_and_colours(t));
+    EXPECT_EQ(copy.size(), t.size());
+    EXPECT_EQ(tree_checks::check_structure(copy), "");
+    auto b = copy.begin();
+    for (auto a = t.begin(); a != t.end(); ++a, ++b) EXPECT_NE(&*a, &*b);
+    *t.begin() = "0";
+    EXPECT_EQ(*copy.begin(), "a");
+    EXPECT_EQ(*--copy.end(), "z");
+}
+
 TEST(TreeModel, RandomInsertionsKeepTheRedBlackRules) {
     for (unsigned seed = 1; seed <= 10; ++seed) {
         seeded_tree s(seed, 0);
@@ -479,6 +509,9 @@ TEST(TreeModel, RandomOperationsMatchMultiset) {
             ASSERT_EQ(tree_checks::check_structure(s.t), "") << "seed " << seed << " step " << step;
             ASSERT_EQ(s.t.size(), s.model.size());
             ASSERT_EQ(contents(s.t), s.expected()) << "seed " << seed << " step " << step;
+            if (!s.t.empty()) {
+                ASSERT_EQ(*--s.t.end(), *s.model.rbegin()) << "seed " << seed << " step " << step;
+            }
         }
     }
 }

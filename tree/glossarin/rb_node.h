@@ -63,6 +63,21 @@ struct rb_node {
         }
     }
 
+    // The rightmost node of the subtree rooted here.
+    rb_node* maximum() {
+        rb_node* n = this;
+        while (n->right != nil) n = n->right;
+        return n;
+    }
+
+    // The previous node in order, or nil before the first one.
+    rb_node* predecessor() {
+        if (left != nil) return left->maximum();
+        rb_node* p = this;
+        while (p->is_left_child()) p = p->parent;
+        return p->parent;
+    }
+
     // The next node in order, or nil after the last one.
     rb_node* successor() {
         if (right != nil) return right->minimum();

@@ -32,6 +32,7 @@
 #ifndef GLOSSARIN_TREE_RB_TREE_H
 #define GLOSSARIN_TREE_RB_TREE_H
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <concepts>
@@ -40,6 +41,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <glossarin/rb_iterator.h>
@@ -68,19 +70,71 @@ class rb_tree {
 
 public:
     using value_type = T;
+    using key_type = T;
+    using key_compare = Compare;
+    using value_compare = Compare;
+    using reference = T&;
+    using const_reference = const T&;
     using size_type = std::uint64_t;
+    using difference_type = std::ptrdiff_t;
     using node_type = rb_node<T>;
-    using iterator = rb_tree_detail::tree_iterator<T>;
+    using iterator = rb_tree_detail::tree_iterator<T, false>;
+    using const_iterator = rb_tree_detail::tree_iterator<T, true>;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     static constexpr node_type* nil = node_type::nil;
 
-    static_assert(std::forward_iterator<iterator>);
+    static_assert(std::bidirectional_iterator<iterator>);
+    static_assert(std::bidirectional_iterator<const_iterator>);
 
     // An empty tree.
     rb_tree() = default;
 
-    rb_tree(const rb_tree&) = delete;
-    rb_tree& operator=(const rb_tree&) = delete;
+    // The elements of [first, last), inserted in turn.
+    template <std::input_iterator Input>
+    rb_tree(Input first, Input last) {
+        insert(first, last);
+    }
+    rb_tree(std::initializer_list<T> values) : rb_tree(values.begin(), values.end()) {}
+
+    // A copy of other's elements in the same shape and colours, in linear time; none of its pending nodes.
+    rb_tree(const rb_tree& other) {
+        try {
+            copy_linked(other);
+        } catch (...) {
+            release_linked();
+            throw;
+        }
+    }
+
+    // Takes other's elements, pending nodes included; other is left empty. Iterators at elements
+    // stay valid and now belong to this tree; other's end() does not.
+    rb_tree(rb_tree&& other) noexcept
+        : root(std::exchange(other.root, nil)),
+          count(std::exchange(other.count, 0)),
+          pending(std::move(other.pending)),
+          places(std::move(other.places)),
+          largest(std::exchange(other.largest, nil)) {
+        other.pending.clear();
+        other.places.forget();
+    }
+
+    rb_tree& operator=(const rb_tree& other) {
+        if (this != &other) {
+            rb_tree copy(other);
+            swap(copy);
+        }
+        return *this;
+    }
+
+    rb_tree& operator=(rb_tree&& other) noexcept {
+        if (this != &other) {
+            rb_tree taken(std::move(other));
+            swap(taken);
+        }
+        return *this;
+    }
 
     // Releases every node, linked or pending. Not virtual (see above).
     ~rb_tree() {
@@ -98,22 +152,36 @@ public:
     virtual iterator insert(T value) {
         node_type* z = new node_type(std::move(value), nil, node_type::RED);
         insert_fixup(z);
-        return iterator(z);
+        return at(z);
     }
+
+    // The hinted insert for a hint that is a temporary or a const_iterator, as t.insert(t.end(), x).
+    iterator insert(const_iterator hint, const T& value) {
+        iterator h = at(hint.node());
+        return insert(h, value);
+    }
+
+    // Inserts each element of [first, last), or of `values`, in turn.
+    template <std::input_iterator Input>
+    void insert(Input first, Input last) {
+        for (; first != last; ++first) insert(T(*first));
+    }
+    void insert(std::initializer_list<T> values) { insert(values.begin(), values.end()); }
 
     // Removes *pos (not end()) and returns the next; the node stays pending until a range erase ends.
     virtual iterator erase(iterator pos) {
         node_type* z = pos.node();
         assert(z != nil && "erasing end()");
-        iterator next(z->successor());
+        iterator next = at(z->successor());
         pending.push_back(z);  // first: if it cannot grow, nothing has changed
         places.forget();
+        if (z == largest) largest = z->predecessor();
         --count;
         unlink(z);
         return next;
     }
 
-    // Removes one element equal to `key`, if there is any.
+    // Removes one element equal to `key`, if there is any (std::multiset removes all of them).
     virtual void erase(T key) {
         iterator it = find(std::move(key));
         if (it != end()) erase(it);
@@ -126,27 +194,81 @@ public:
         release_pending();
     }
 
-    // An element equal to `key` (the first met from the root down), or end().
-    iterator find(T key) {
-        node_type* n = root;
-        while (n != nil) {
-            if (n->key == key) return iterator(n);
-            n = Compare()(key, n->key) ? n->left : n->right;
-        }
-        return iterator(nil);
+    // erase(pos) and erase(first, last) for const_iterators.
+    iterator erase(const_iterator pos) { return erase(at(pos.node())); }
+    void erase(const_iterator first, const_iterator last) { erase(at(first.node()), at(last.node())); }
+
+    // Removes every element and releases every node, pending ones too.
+    void clear() {
+        release_linked();
+        release_pending();
+    }
+
+    // Exchanges the two trees' elements; iterators at elements stay valid, end() iterators do not.
+    void swap(rb_tree& other) noexcept {
+        std::swap(root, other.root);
+        std::swap(count, other.count);
+        pending.swap(other.pending);
+        std::swap(places, other.places);
+        std::swap(largest, other.largest);
+    }
+    friend void swap(rb_tree& a, rb_tree& b) noexcept { a.swap(b); }
+
+    // An element == `key` (the first met from the root down), or end().
+    iterator find(T key) { return at(find_node(key)); }
+    const_iterator find(T key) const { return at(find_node(key)); }
+
+    // Whether an element is equivalent to `key` by Compare.
+    bool contains(const T& key) const {
+        const node_type* n = lower_bound_node(key);
+        return n != nil && !Compare()(key, n->key);
+    }
+
+    // The first element not less than `key`, or end().
+    iterator lower_bound(const T& key) { return at(lower_bound_node(key)); }
+    const_iterator lower_bound(const T& key) const { return at(lower_bound_node(key)); }
+
+    // The first element greater than `key`, or end().
+    iterator upper_bound(const T& key) { return at(upper_bound_node(key)); }
+    const_iterator upper_bound(const T& key) const { return at(upper_bound_node(key)); }
+
+    // The elements equivalent to `key`: [lower_bound(key), upper_bound(key)).
+    std::pair<iterator, iterator> equal_range(const T& key) { return {lower_bound(key), upper_bound(key)}; }
+    std::pair<const_iterator, const_iterator> equal_range(const T& key) const {
+        return {lower_bound(key), upper_bound(key)};
     }
 
     // The smallest element, or end() when the tree is empty.
-    iterator begin() { return empty() ? end() : iterator(root->minimum()); }
+    iterator begin() { return at(smallest()); }
+    const_iterator begin() const { return at(smallest()); }
+    const_iterator cbegin() const { return begin(); }
 
-    // Past-the-end: an iterator at nil.
-    iterator end() { return iterator(nil); }
+    // Past-the-end: an iterator at nil, from which -- reaches the largest element.
+    iterator end() { return at(nil); }
+    const_iterator end() const { return at(nil); }
+    const_iterator cend() const { return end(); }
+
+    // The elements largest first.
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator crbegin() const { return rbegin(); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    const_reverse_iterator crend() const { return rend(); }
 
     // The number of stored elements.
     size_type size() const { return count; }
 
     // True when no element is stored.
     bool empty() const { return root == nil; }
+
+    key_compare key_comp() const { return Compare(); }
+    value_compare value_comp() const { return Compare(); }
+
+    // Equal sizes and equal elements, in order.
+    friend bool operator==(const rb_tree& a, const rb_tree& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
 
     // The root node (nil when empty), for print_tree and structural checks.
     node_type* root_node() const { return root; }
@@ -188,6 +310,67 @@ public:
     }
 
 private:
+    iterator at(node_type* n) { return iterator(n, &largest); }
+    const_iterator at(node_type* n) const { return const_iterator(n, &largest); }
+
+    node_type* smallest() const { return empty() ? nil : root->minimum(); }
+
+    node_type* find_node(const T& key) const {
+        node_type* n = root;
+        while (n != nil && !(n->key == key)) n = Compare()(key, n->key) ? n->left : n->right;
+        return n;
+    }
+
+    node_type* lower_bound_node(const T& key) const {
+        node_type* found = nil;
+        for (node_type* n = root; n != nil;) {
+            if (Compare()(n->key, key)) {
+                n = n->right;
+            } else {
+                found = n;
+                n = n->left;
+            }
+        }
+        return found;
+    }
+
+    node_type* upper_bound_node(const T& key) const {
+        node_type* found = nil;
+        for (node_type* n = root; n != nil;) {
+            if (Compare()(key, n->key)) {
+                found = n;
+                n = n->left;
+            } else {
+                n = n->right;
+            }
+        }
+        return found;
+    }
+
+    // Copies other's linked nodes into this empty tree, node by node from the root down, each
+    // linked at once, so that release_linked can undo a copy that runs out of memory.
+    void copy_linked(const rb_tree& other) {
+        if (other.root == nil) return;
+        const node_type* from = other.root;
+        node_type* to = root = new node_type(from->key, nil, from->color);
+        for (;;) {
+            if (from == other.largest) largest = to;
+            if (from->left != nil && to->left == nil) {
+                from = from->left;
+                to = to->left = new node_type(from->key, to, from->color);
+            } else if (from->right != nil && to->right == nil) {
+                from = from->right;
+                to = to->right = new node_type(from->key, to, from->color);
+            } else if (from == other.root) {
+                break;
+            } else {
+                from = from->parent;
+                to = to->parent;
+            }
+        }
+        count = other.count;
+    }
+
     // Links `z` as a leaf where the descent from the root puts it (rb_place.h).
     void tree_insert(node_type* z) {
         ++count;
@@ -204,6 +387,7 @@ private:
             z->parent = g.after;
         }
         places.record(z, g);
+        if (g.after == nil) largest = z;
     }
 
     // Places `z` and restores the red-black rules.
@@ -264,6 +448,7 @@ private:
             }
         }
         root = nil;
+        largest = nil;
         count = 0;
         places.forget();
     }
@@ -273,6 +458,7 @@ private:
     std::vector<node_type*> pending;
 
     rb_tree_detail::place_finder<T, Compare> places;
+    node_type* largest = nil;  // what -- from end() reaches, and where ++ goes straight to end()
 };
 
 #endif
