@@ -296,6 +296,18 @@ TEST_F(CliFaults, FailedReportWriteEndsWithStatusOne) {
     EXPECT_EQ(r.status, 1);
 }
 
+// A usage text that cannot be written is a failure, not a usage text.
+TEST_F(CliFaults, FailedUsageWriteEndsWithStatusOne) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full, a device whose every write fails";
+    const std::vector<std::string> argument_lists[] = {{}, {"one-arg"}, {"a", "b", "c"}};
+    run_options to_full_disk;
+    to_full_disk.stdout_path = "/dev/full";
+    for (const auto& args : argument_lists) {
+        SCOPED_TRACE(std::to_string(args.size()) + " arguments");
+        expect_run(glossarin(args, to_full_disk), "", read_failure(write_usage, "No space left on device"), 1);
+    }
+}
+
 TEST_F(CliFaults, TextTooLargeForMemoryIsAReadFailure) {
     if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
     write(dictionary, "w0000001\n");
