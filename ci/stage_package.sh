@@ -12,7 +12,8 @@
 #      find_package(glossarin) against that prefix and prints what it should,
 #      with the strict warnings its own CMakeLists.txt sets (-Wshadow -Werror
 #      among them) and its own global RED and BLACK; it builds the same with
-#      add_subdirectory, and then leaves its own build type alone;
+#      add_subdirectory, which then compiles nothing but the consumer's own
+#      source and leaves its build type alone;
 #      glossarin.pc compiles it too, with the same flags;
 #   4. cpack -G DEB gives glossarin_<version>_amd64.deb with the right
 #      contents, whose programs and CMake package work once unpacked, and
@@ -160,12 +161,20 @@ grep -q -- "$strict_flags .*main.cpp" "$work/consumer-build.out" ||
 expect_file <("$work/consumer-installed/word_sets") "$consumer_expected"
 expect_file <(sed -n 's/^glossarin_DIR:PATH=//p' "$work/consumer-installed/CMakeCache.txt") "$prefix/share/cmake/glossarin"
 
-# As a subdirectory: no test tools needed, no build type imposed.
-cmake -S "$consumer" -B "$work/consumer-subdirectory" -DGLOSSARIN_SOURCE_DIR="$root" \
+# As a subdirectory: no test tools needed, no build type imposed, and of
+# glossarin only the tree, which is headers: building everything compiles
+# the consumer's own main.cpp and nothing else, and the build tree holds no
+# object, library or program but the consumer's.
+subdirectory=$work/consumer-subdirectory
+cmake -S "$consumer" -B "$subdirectory" -DGLOSSARIN_SOURCE_DIR="$root" \
     "${hide_test_tools[@]}" >"$work/subdirectory.out" 2>&1 || { cat "$work/subdirectory.out"; fail "add_subdirectory failed"; }
-cmake --build "$work/consumer-subdirectory" -j "$jobs" --target word_sets >/dev/null
-expect_file <("$work/consumer-subdirectory/word_sets") "$consumer_expected"
-expect_file <(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$work/consumer-subdirectory/CMakeCache.txt") ""
+cmake --build "$subdirectory" -j "$jobs" --verbose >"$work/subdirectory-build.out"
+expect_file <(grep -o ' -c [^ ]*' "$work/subdirectory-build.out" | sed 's/^ -c //' | sort) "$consumer/main.cpp"
+expect_file <(cd "$subdirectory" && find . -path "./CMakeFiles/$(cmake --version | sed -n '1s/.* //p')" -prune -o \
+    -type f \( -name '*.o' -o -name '*.a' -o -name '*.so' -o -perm -u+x \) -print | sort) "./CMakeFiles/word_sets.dir/main.cpp.o
+./word_sets"
+expect_file <("$subdirectory/word_sets") "$consumer_expected"
+expect_file <(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$subdirectory/CMakeCache.txt") ""
 if grep -q '^Glossarin:' "$work/subdirectory.out"; then fail "a notice about skipped parts inside another project"; fi
 
 export PKG_CONFIG_PATH=$prefix/share/pkgconfig
