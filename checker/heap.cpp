@@ -151,8 +151,9 @@ void unpoison(const void* p, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(p, byte
 bool is_poisoned(const void* p) { return __asan_address_is_poisoned(p) != 0; }
 void add_leak_roots(const void* p, size_t bytes) { __lsan_register_root_region(p, bytes); }
 // Memory from malloc that the heap keeps to the end without a pointer to
-// its start.
-void keep_from_malloc(const void* p) { __lsan_ignore_object(p); }
+// its start. Not a const pointer, in either branch: g++ takes passing one
+// for a read of the block malloc left uninitialised.
+void keep_from_malloc(void* p) { __lsan_ignore_object(p); }
 void remove_leak_roots(const void* p, size_t bytes) { __lsan_unregister_root_region(p, bytes); }
 void print_stack() { __sanitizer_print_stack_trace(); }
 #else
@@ -161,7 +162,7 @@ void poison(const void*, size_t) {}
 void unpoison(const void*, size_t) {}
 bool is_poisoned(const void*) { return false; }
 void add_leak_roots(const void*, size_t) {}
-void keep_from_malloc(const void*) {}
+void keep_from_malloc(void*) {}
 void remove_leak_roots(const void*, size_t) {}
 void print_stack() {}
 #endif
