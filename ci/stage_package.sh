@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that glossarin builds, installs and packages as the README says:
 #   1. the README's first command, on a copy of the sources, with GoogleTest
-#      and Google Benchmark hidden, and the README's install command right
-#      after it, which must find every file; a full build without them, with one
+#      and Google Benchmark hidden, which must print the report the README
+#      shows, and the README's install command right after it, which must
+#      find every file; a full build without them, with one
 #      notice naming what was skipped; GLOSSARIN_TESTS=ON and
 #      GLOSSARIN_BENCH=ON fail without them;
 #   2. cmake --install into a scratch prefix gives exactly the files listed
@@ -14,7 +15,8 @@
 #      among them) and its own global RED and BLACK; it builds the same with
 #      add_subdirectory, which then compiles nothing but the consumer's own
 #      source and leaves its build type alone;
-#      glossarin.pc compiles it too, with the same flags;
+#      glossarin.pc compiles it too, with the same flags, and with the
+#      README's pkg-config commands as written;
 #   4. cpack -G DEB gives glossarin_<version>_amd64.deb with the right
 #      contents, whose programs and CMake package work once unpacked, and
 #      lintian reports no error;
@@ -46,6 +48,16 @@ readme_command() {
     sed -n "/^## $1/,/^## /{/^    $2/{s/^    //p;q}}" README.md
 }
 
+# The indented block of README.md's section $1 after the line that starts
+# with $2, without its indent and its trailing empty lines.
+readme_block() {
+    sed -n "/^## $1/,/^## /p" README.md | awk -v intro="$2" '
+        !found { found = index($0, intro) == 1; next }
+        /^    / { for (; empty > 0; empty--) print ""; sub(/^    /, ""); print; started = 1; next }
+        /^$/ { if (started) empty++; next }
+        started { exit }'
+}
+
 hide_test_tools=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 version=$(sed -n 's/^project(glossarin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || fail "no version in CMakeLists.txt"
@@ -61,6 +73,9 @@ git ls-files -z --cached | xargs -0 cp --parents -t "$work/clone"
     { cat "$work/quick_start.out"; fail "the README's first command failed without the test tools"; }
 grep -qx 'original text contained a total of 60 words,' "$work/quick_start.out" ||
     fail "the README's first command printed no report"
+shown_report=$(readme_block "Quick start" "After CMake's own lines")
+[[ -n $shown_report ]] || fail "no report shown after the README's first command"
+expect_file <(printf '%s\n' "$(sed -n '/^original text contained/,$p' "$work/quick_start.out")") "$shown_report"
 # The install command as the README gives it, run right after the quick
 # start, with a scratch prefix for the one it names.
 install_command=$(readme_command "Installing" "cmake --install ")
@@ -176,6 +191,19 @@ expect_file <(cd "$subdirectory" && find . -path "./CMakeFiles/$(cmake --version
 expect_file <("$subdirectory/word_sets") "$consumer_expected"
 expect_file <(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$subdirectory/CMakeCache.txt") ""
 if grep -q '^Glossarin:' "$work/subdirectory.out"; then fail "a notice about skipped parts inside another project"; fi
+
+# The README's pkg-config commands as written, from the top of a copy of
+# the sources, with a home whose ~/.local is the scratch prefix.
+readme_pkg_config=$(readme_command "Using rb_tree" "export PKG_CONFIG_PATH=")
+readme_compile=$(readme_command "Using rb_tree" "c++ ")
+[[ $readme_pkg_config == *'"$HOME/.local/'* && -n $readme_compile ]] ||
+    fail "no pkg-config recipe for the prefix ~/.local in README.md"
+mkdir "$work/home"
+ln -s "$prefix" "$work/home/.local"
+(cd "$work/clone" && HOME=$work/home bash -c "$readme_pkg_config
+$readme_compile") >"$work/readme_pkg_config.out" 2>&1 ||
+    { cat "$work/readme_pkg_config.out"; fail "the README's pkg-config commands failed"; }
+expect_file "$work/readme_pkg_config.out" "$consumer_expected"
 
 export PKG_CONFIG_PATH=$prefix/share/pkgconfig
 expect_file <(pkg-config --modversion glossarin) "$version"

@@ -164,8 +164,8 @@ TEST_F(CliTest, ExamplesGiveTheirReport) {
     const std::string examples = GLOSSARIN_EXAMPLES;
     expect_run(glossarin({examples + "/dictionary.txt", examples + "/text.txt"}),
                report(60, 46,
-                      {"--", "bird;", "case.", "checker:", "diffrent,", "morning.", "once,", "order,", "robin's",
-                       "sing,", "sonng.", "word,"}),
+                      {"'word',", "--", "bird;", "case.", "checker:", "diffrent,", "morning.", "once,", "order,",
+                       "robin's", "sing,", "sonng."}),
                "", 0);
 }
 
