@@ -20,7 +20,8 @@
 #   4. cpack -G DEB gives glossarin_<version>_amd64.deb with the right
 #      contents, whose programs and CMake package work once unpacked, and
 #      lintian reports no error;
-#   5. the man page is clean for mandoc -Tlint;
+#   5. the man page is clean for mandoc -Tlint, and its examples show
+#      unwrapped at 80 columns;
 #   6. every recipe of the README and of docs/input.md prints what it shows.
 # Works in build-package/ and exits non-zero at the first failure.
 set -euo pipefail
@@ -242,7 +243,19 @@ echo "ok: $(basename "$deb"), $(wc -l <"$work/deb.files") entries"
 echo "-- package 5: man page"
 mandoc -Tlint "$build/glossarin.1" >"$work/mandoc.out" 2>&1 || true
 [[ ! -s $work/mandoc.out ]] || { cat "$work/mandoc.out"; fail "mandoc -Tlint found problems in the man page"; }
-echo "ok: mandoc -Tlint clean"
+# At 80 columns no line is longer, and every line of an example (.EX to
+# .EE) shows whole, unwrapped.
+mandoc -Tascii -Owidth=80 "$build/glossarin.1" | sed 's/.\x08//g' >"$work/man.txt"
+too_long=$(awk 'length > 80' "$work/man.txt")
+[[ -z $too_long ]] || fail "the man page is wider than 80 columns:
+$too_long"
+example_lines=$(sed -n '/^\.EX$/,/^\.EE$/{/^\.E[XE]$/d;s/\\-/-/g;s/\\e/\\/g;s/^[[:space:]]*//;/./p}' "$build/glossarin.1")
+[[ -n $example_lines ]] || fail "no example (.EX) in the man page"
+while IFS= read -r line; do
+    sed 's/^[[:space:]]*//' "$work/man.txt" | grep -qxF -- "$line" ||
+        fail "the man page's example line does not show whole at 80 columns: $line"
+done <<<"$example_lines"
+echo "ok: mandoc -Tlint clean, $(wc -l <<<"$example_lines") example lines unwrapped at 80 columns"
 
 echo "-- package 6: README recipes"
 bash tests/end_to_end/readme_recipes.sh "$build"
