@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
-#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -123,12 +122,13 @@ template <class Tree, class Pass>
 void time_on_filled_tree(benchmark::State& state, const std::vector<std::string>& words, Pass pass) {
     for (auto _ : state) {
         state.PauseTiming();
-        std::optional<Tree> tree(std::in_place);
-        fill(*tree, words);
-        state.ResumeTiming();
-        pass(*tree);
-        state.PauseTiming();
-        tree.reset();
+        {
+            Tree tree;
+            fill(tree, words);
+            state.ResumeTiming();
+            pass(tree);
+            state.PauseTiming();
+        }  // released with the clock stopped
         state.ResumeTiming();
     }
 }
@@ -143,11 +143,12 @@ void insert(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const auto& words = file_order_words(n);
     for (auto _ : state) {
-        std::optional<Tree> tree(std::in_place);
-        load(*tree, words);
-        benchmark::DoNotOptimize(*tree);
-        state.PauseTiming();
-        tree.reset();
+        {
+            Tree tree;
+            load(tree, words);
+            benchmark::DoNotOptimize(tree);
+            state.PauseTiming();
+        }  // released with the clock stopped
         state.ResumeTiming();
     }
     finish(state, n);
@@ -187,12 +188,12 @@ void deep_erase(benchmark::State& state) {
     std::sort(ascending.begin(), ascending.end());
     for (auto _ : state) {
         state.PauseTiming();
-        std::optional<word_tree> tree(std::in_place);
-        fill(*tree, ascending);
-        stretch_by_merging(*tree);
-        state.counters["height"] = static_cast<double>(tree_checks::height(*tree));
+        word_tree tree;
+        fill(tree, ascending);
+        stretch_by_merging(tree);
+        state.counters["height"] = static_cast<double>(tree_checks::height(tree));
         state.ResumeTiming();
-        tree->erase(tree->begin(), tree->end());
+        tree.erase(tree.begin(), tree.end());
     }
     finish(state, n);
 }

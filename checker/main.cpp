@@ -114,7 +114,7 @@ void open_for_reading(input_file& file, const std::string& path) {
 int main(int argc, char* argv[]) {
     std::set_terminate(fail_running_step);
 
-    if (print_usage_unless_two_arguments(std::cout, argc, argv)) std::exit(0);
+    if (const auto status = usage_unless_two_arguments(std::cout, argc, argv)) std::exit(*status);
 
     // Copying a path may fail for want of memory like opening the file, and
     // is reported as a failure to open it.

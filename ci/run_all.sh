@@ -16,13 +16,20 @@
 #      (ci/stage_windows.sh, build-windows/);
 #   7. a build without the test tools, installation, the consumer example,
 #      the Debian package, the man page and the README's recipes
-#      (ci/stage_package.sh, build-package/).
+#      (ci/stage_package.sh, build-package/);
+#   8. the maintainer builds that stages 1 and 5 leave out, each with the
+#      CTest suite: g++ Debug, and clang++ on libstdc++ Debug and Release
+#      (build-gcc-debug/, build-clang-debug/, build-clang-release/).
+# The builds of stages 1 to 6 and 8 treat warnings as errors
+# (GLOSSARIN_WERROR), so that g++ and clang++, Debug and Release, must all
+# build warning-free.
 # Every stage runs even when an earlier one failed. The counts are read from
 # the result files the tools write, not from their text: CTest's JUnit file
-# (ctest --output-junit) in stages 1, 2, 3 and 5, GoogleTest's XML file
+# (ctest --output-junit) in stages 1, 2, 3, 5 and 8, GoogleTest's XML file
 # (--gtest_output=xml) for the Windows cases in stage 6; a stage script is
 # given the file to write in GLOSSARIN_RESULTS. Each test case and fuzz
-# target counts once; stage 7, which writes no result file, counts once.
+# target counts once, in each build of stage 8 too; stage 7, which writes
+# no result file, counts once.
 # A skip is a case that ran and skipped itself (GTEST_SKIP, or CTest's skip
 # expression or return code) or a disabled case; a case CTest could not run
 # at all fails. A stage with no result file, with no case in it, or that
@@ -154,6 +161,28 @@ fuzzing() {
     return $status
 }
 
+# Debug and Release under both compilers, with what stage 1 (g++ Release)
+# and stage 5 (clang++ on libc++) leave out. Each build's cases are listed
+# under its build directory; a build that fails counts as one failed case.
+maintainer_builds() {
+    local label=$stage_label build dir compiler type status=0
+    for build in build-gcc-debug:g++:Debug build-clang-debug:clang++:Debug build-clang-release:clang++:Release; do
+        IFS=: read -r dir compiler type <<<"$build"
+        stage_label="$label, $dir"
+        echo "-- $dir: $compiler, $type"
+        if ! configure_and_build "$dir" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE="$type" \
+            -DGLOSSARIN_TESTS=ON -DGLOSSARIN_BENCH=ON; then
+            failed=$((failed + 1))
+            failed_cases+=("$stage_label: (the build): failed; its output is above")
+            status=1
+            continue
+        fi
+        run_ctest "$dir" || status=1
+    done
+    stage_label=$label
+    return $status
+}
+
 # script_stage SCRIPT [cases]: runs a stage script. With "cases", the script
 # writes the results of its cases to the file GLOSSARIN_RESULTS names, and
 # they are counted; without, the script counts as one case.
@@ -183,6 +212,7 @@ stage "4. fuzzing, ${fuzz_seconds} s per target" fuzzing
 stage "5. libc++ debug build" script_stage ci/stage_libcxx.sh cases
 stage "6. Windows build under wine" script_stage ci/stage_windows.sh cases
 stage "7. build without test tools, installation, Debian package, README recipes" script_stage ci/stage_package.sh
+stage "8. maintainer builds: g++ Debug, clang++ (libstdc++) Debug and Release" maintainer_builds
 
 echo "== $((SECONDS - started)) s; each test case and fuzz target counts once, and so does a stage script that writes no result file"
 printf '%s\n' "${stage_counts[@]}"

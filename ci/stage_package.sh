@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that glossarin builds, installs and packages as the README says:
 #   1. the README's first command, on a copy of the sources, with GoogleTest
-#      and Google Benchmark hidden, and the README's install command right
-#      after it, which must find every file; a full build without them, with one
+#      and Google Benchmark hidden, which must print the report the README
+#      shows, and the README's install command right after it, which must
+#      find every file; a full build without them, with one
 #      notice naming what was skipped; GLOSSARIN_TESTS=ON and
 #      GLOSSARIN_BENCH=ON fail without them;
 #   2. cmake --install into a scratch prefix gives exactly the files listed
@@ -12,12 +13,15 @@
 #      find_package(glossarin) against that prefix and prints what it should,
 #      with the strict warnings its own CMakeLists.txt sets (-Wshadow -Werror
 #      among them) and its own global RED and BLACK; it builds the same with
-#      add_subdirectory, and then leaves its own build type alone;
-#      glossarin.pc compiles it too, with the same flags;
+#      add_subdirectory, which then compiles nothing but the consumer's own
+#      source and leaves its build type alone;
+#      glossarin.pc compiles it too, with the same flags, and with the
+#      README's pkg-config commands as written;
 #   4. cpack -G DEB gives glossarin_<version>_amd64.deb with the right
 #      contents, whose programs and CMake package work once unpacked, and
 #      lintian reports no error;
-#   5. the man page is clean for mandoc -Tlint;
+#   5. the man page is clean for mandoc -Tlint, and its examples show
+#      unwrapped at 80 columns;
 #   6. every recipe of the README and of docs/input.md prints what it shows.
 # Works in build-package/ and exits non-zero at the first failure.
 set -euo pipefail
@@ -45,6 +49,16 @@ readme_command() {
     sed -n "/^## $1/,/^## /{/^    $2/{s/^    //p;q}}" README.md
 }
 
+# The indented block of README.md's section $1 after the line that starts
+# with $2, without its indent and its trailing empty lines.
+readme_block() {
+    sed -n "/^## $1/,/^## /p" README.md | awk -v intro="$2" '
+        !found { found = index($0, intro) == 1; next }
+        /^    / { for (; empty > 0; empty--) print ""; sub(/^    /, ""); print; started = 1; next }
+        /^$/ { if (started) empty++; next }
+        started { exit }'
+}
+
 hide_test_tools=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 version=$(sed -n 's/^project(glossarin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || fail "no version in CMakeLists.txt"
@@ -60,6 +74,9 @@ git ls-files -z --cached | xargs -0 cp --parents -t "$work/clone"
     { cat "$work/quick_start.out"; fail "the README's first command failed without the test tools"; }
 grep -qx 'original text contained a total of 60 words,' "$work/quick_start.out" ||
     fail "the README's first command printed no report"
+shown_report=$(readme_block "Quick start" "After CMake's own lines")
+[[ -n $shown_report ]] || fail "no report shown after the README's first command"
+expect_file <(printf '%s\n' "$(sed -n '/^original text contained/,$p' "$work/quick_start.out")") "$shown_report"
 # The install command as the README gives it, run right after the quick
 # start, with a scratch prefix for the one it names.
 install_command=$(readme_command "Installing" "cmake --install ")
@@ -160,13 +177,34 @@ grep -q -- "$strict_flags .*main.cpp" "$work/consumer-build.out" ||
 expect_file <("$work/consumer-installed/word_sets") "$consumer_expected"
 expect_file <(sed -n 's/^glossarin_DIR:PATH=//p' "$work/consumer-installed/CMakeCache.txt") "$prefix/share/cmake/glossarin"
 
-# As a subdirectory: no test tools needed, no build type imposed.
-cmake -S "$consumer" -B "$work/consumer-subdirectory" -DGLOSSARIN_SOURCE_DIR="$root" \
+# As a subdirectory: no test tools needed, no build type imposed, and of
+# glossarin only the tree, which is headers: building everything compiles
+# the consumer's own main.cpp and nothing else, and the build tree holds no
+# object, library or program but the consumer's.
+subdirectory=$work/consumer-subdirectory
+cmake -S "$consumer" -B "$subdirectory" -DGLOSSARIN_SOURCE_DIR="$root" \
     "${hide_test_tools[@]}" >"$work/subdirectory.out" 2>&1 || { cat "$work/subdirectory.out"; fail "add_subdirectory failed"; }
-cmake --build "$work/consumer-subdirectory" -j "$jobs" --target word_sets >/dev/null
-expect_file <("$work/consumer-subdirectory/word_sets") "$consumer_expected"
-expect_file <(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$work/consumer-subdirectory/CMakeCache.txt") ""
+cmake --build "$subdirectory" -j "$jobs" --verbose >"$work/subdirectory-build.out"
+expect_file <(grep -o ' -c [^ ]*' "$work/subdirectory-build.out" | sed 's/^ -c //' | sort) "$consumer/main.cpp"
+expect_file <(cd "$subdirectory" && find . -path "./CMakeFiles/$(cmake --version | sed -n '1s/.* //p')" -prune -o \
+    -type f \( -name '*.o' -o -name '*.a' -o -name '*.so' -o -perm -u+x \) -print | sort) "./CMakeFiles/word_sets.dir/main.cpp.o
+./word_sets"
+expect_file <("$subdirectory/word_sets") "$consumer_expected"
+expect_file <(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$subdirectory/CMakeCache.txt") ""
 if grep -q '^Glossarin:' "$work/subdirectory.out"; then fail "a notice about skipped parts inside another project"; fi
+
+# The README's pkg-config commands as written, from the top of a copy of
+# the sources, with a home whose ~/.local is the scratch prefix.
+readme_pkg_config=$(readme_command "Using rb_tree" "export PKG_CONFIG_PATH=")
+readme_compile=$(readme_command "Using rb_tree" "c++ ")
+[[ $readme_pkg_config == *'"$HOME/.local/'* && -n $readme_compile ]] ||
+    fail "no pkg-config recipe for the prefix ~/.local in README.md"
+mkdir "$work/home"
+ln -s "$prefix" "$work/home/.local"
+(cd "$work/clone" && HOME=$work/home bash -c "$readme_pkg_config
+$readme_compile") >"$work/readme_pkg_config.out" 2>&1 ||
+    { cat "$work/readme_pkg_config.out"; fail "the README's pkg-config commands failed"; }
+expect_file "$work/readme_pkg_config.out" "$consumer_expected"
 
 export PKG_CONFIG_PATH=$prefix/share/pkgconfig
 expect_file <(pkg-config --modversion glossarin) "$version"
@@ -205,7 +243,19 @@ echo "ok: $(basename "$deb"), $(wc -l <"$work/deb.files") entries"
 echo "-- package 5: man page"
 mandoc -Tlint "$build/glossarin.1" >"$work/mandoc.out" 2>&1 || true
 [[ ! -s $work/mandoc.out ]] || { cat "$work/mandoc.out"; fail "mandoc -Tlint found problems in the man page"; }
-echo "ok: mandoc -Tlint clean"
+# At 80 columns no line is longer, and every line of an example (.EX to
+# .EE) shows whole, unwrapped.
+mandoc -Tascii -Owidth=80 "$build/glossarin.1" | sed 's/.\x08//g' >"$work/man.txt"
+too_long=$(awk 'length > 80' "$work/man.txt")
+[[ -z $too_long ]] || fail "the man page is wider than 80 columns:
+$too_long"
+example_lines=$(sed -n '/^\.EX$/,/^\.EE$/{/^\.E[XE]$/d;s/\\-/-/g;s/\\e/\\/g;s/^[[:space:]]*//;/./p}' "$build/glossarin.1")
+[[ -n $example_lines ]] || fail "no example (.EX) in the man page"
+while IFS= read -r line; do
+    sed 's/^[[:space:]]*//' "$work/man.txt" | grep -qxF -- "$line" ||
+        fail "the man page's example line does not show whole at 80 columns: $line"
+done <<<"$example_lines"
+echo "ok: mandoc -Tlint clean, $(wc -l <<<"$example_lines") example lines unwrapped at 80 columns"
 
 echo "-- package 6: README recipes"
 bash tests/end_to_end/readme_recipes.sh "$build"

@@ -51,3 +51,23 @@ function(glossarin_report_skipped_parts)
     message(NOTICE "Glossarin: not building ${parts}.")
   endif()
 endfunction()
+
+# With GLOSSARIN_CHECKER off, fails unless every one of the options named
+# (a tristate's _MODE, or a plain option) is off: the tests, the benchmarks,
+# the fuzzers and the install rules are all built on the checker.
+function(glossarin_require_checker)
+  if(GLOSSARIN_CHECKER)
+    return()
+  endif()
+  foreach(option IN LISTS ARGN)
+    if(${option})
+      string(REGEX REPLACE "_MODE$" "" name ${option})
+      list(APPEND needing "${name}=${${option}}")
+    endif()
+  endforeach()
+  if(needing)
+    list(JOIN needing ", " needing)
+    message(FATAL_ERROR "Glossarin: GLOSSARIN_CHECKER=OFF builds the tree alone, and these parts are "
+                        "built on the checker: ${needing}. Set GLOSSARIN_CHECKER=ON, or turn them OFF.")
+  endif()
+endfunction()

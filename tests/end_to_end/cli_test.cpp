@@ -164,8 +164,8 @@ TEST_F(CliTest, ExamplesGiveTheirReport) {
     const std::string examples = GLOSSARIN_EXAMPLES;
     expect_run(glossarin({examples + "/dictionary.txt", examples + "/text.txt"}),
                report(60, 46,
-                      {"--", "bird;", "case.", "checker:", "diffrent,", "morning.", "once,", "order,", "robin's",
-                       "sing,", "sonng.", "word,"}),
+                      {"'word',", "--", "bird;", "case.", "checker:", "diffrent,", "morning.", "once,", "order,",
+                       "robin's", "sing,", "sonng."}),
                "", 0);
 }
 
@@ -294,6 +294,18 @@ TEST_F(CliFaults, FailedReportWriteEndsWithStatusOne) {
     const auto r = glossarin({dictionary, text}, to_full_disk);
     EXPECT_EQ(r.err, read_failure(write_report, "No space left on device"));
     EXPECT_EQ(r.status, 1);
+}
+
+// A usage text that cannot be written is a failure, not a usage text.
+TEST_F(CliFaults, FailedUsageWriteEndsWithStatusOne) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full, a device whose every write fails";
+    const std::vector<std::string> argument_lists[] = {{}, {"one-arg"}, {"a", "b", "c"}};
+    run_options to_full_disk;
+    to_full_disk.stdout_path = "/dev/full";
+    for (const auto& args : argument_lists) {
+        SCOPED_TRACE(std::to_string(args.size()) + " arguments");
+        expect_run(glossarin(args, to_full_disk), "", read_failure(write_usage, "No space left on device"), 1);
+    }
 }
 
 TEST_F(CliFaults, TextTooLargeForMemoryIsAReadFailure) {

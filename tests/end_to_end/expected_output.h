@@ -33,6 +33,7 @@ inline const std::string open_text = "ERROR: unable to open text file file.";
 inline const std::string read_dictionary = "ERROR: an error occurred while reading dictionary file.";
 inline const std::string read_text = "ERROR: an error occurred while reading text file.";
 inline const std::string write_report = "ERROR: an error occurred while writing the report.";
+inline const std::string write_usage = "ERROR: an error occurred while writing the usage text.";
 
 // The worked example, written out in full rather than by the model.
 inline const std::string worked_example_dictionary = "the cat sat on mat end\n";
