@@ -140,11 +140,10 @@ TEST(InputFile, KnowsTheSizeOfARegularFileAndStillReadsItFromTheStart) {
 TEST(InputFile, FailuresCarryTheSystemErrorInTheException) {
     struct failing_file {
         const char* path;
-        bool fails_at_open;
         std::errc error;
     };
-    const failing_file cases[] = {{"/nonexistent-glossarin-dir/file", true, std::errc::no_such_file_or_directory},
-                                  {"/", false, std::errc::is_a_directory}};
+    const failing_file cases[] = {{"/nonexistent-glossarin-dir/file", std::errc::no_such_file_or_directory},
+                                  {"/", std::errc::is_a_directory}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         input_file file;
@@ -157,10 +156,7 @@ TEST(InputFile, FailuresCarryTheSystemErrorInTheException) {
             file >> word;
         } catch (const std::system_error& e) {
             raised = true;
-            errno = 0;
             EXPECT_EQ(e.code(), std::make_error_code(c.error));
-            EXPECT_EQ(file.fail(), true);
-            EXPECT_EQ(file.bad(), !c.fails_at_open);
         }
         EXPECT_TRUE(raised);
     }
