@@ -216,7 +216,7 @@ public:
 
     // An element == `key` (the first met from the root down), or end().
     iterator find(T key) { return at(find_node(key)); }
-    const_iterator find(T key) const { return at(find_node(key)); }
+    const_iterator find(const T& key) const { return at(find_node(key)); }
 
     // Whether an element is equivalent to `key` by Compare.
     bool contains(const T& key) const {
