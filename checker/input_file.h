@@ -1,14 +1,7 @@
-// input_file: an input stream over a file opened by path for reading as
-// text, whose buffer tells a failed read from the end of the file.
-//
-// std::ifstream cannot do that portably: its buffer reports a failed read
-// as the end of the file, and only some standard libraries raise instead
-// (libstdc++ does, libc++ does not), so a directory or a failing disk would
-// read as a short file. This buffer reads through the C library, whose
-// ferror() always tells the two apart, and raises on a failed read, which
-// the formatted extractions (>>) turn into the bad state and, where the
-// stream's exception mask asks for it, pass on. Both failures carry the
-// system's error code in the exception.
+// input_file: an input stream over a file opened by path, read through the C library, whose
+// ferror() tells a failed read from the end of the file on every platform (std::ifstream's
+// buffer reports some failed reads as the end). A failed open or read raises
+// std::ios_base::failure carrying the system's error code.
 #ifndef GLOSSARIN_CHECKER_INPUT_FILE_H
 #define GLOSSARIN_CHECKER_INPUT_FILE_H
 
@@ -43,9 +36,7 @@ protected:
     int_type underflow() override;
 
 private:
-    // As std::filebuf's: 64 KiB read no faster on the 10 MB text and cost
-    // peak memory per file on small runs (figures in bench/README.md);
-    // re-tune with `bash bench/run.sh small 10`.
+    // As std::filebuf's: a larger buffer reads no faster and costs peak memory per file.
     static constexpr std::size_t buffer_size = 1 << 13;
 
     std::FILE* file_ = nullptr;
@@ -59,9 +50,7 @@ class input_file : public std::istream {
 public:
     input_file() : std::istream(&buffer_) {}
 
-    // Opens `path` for reading as text. Sets the fail state if it cannot;
-    // if the exception mask includes failbit, raises std::ios_base::failure
-    // with the system's error code.
+    // Opens `path` for reading as text; if it cannot, sets failbit, raising as the mask says.
     void open(const std::string& path) {
         if (buffer_.open(path)) return;
         const std::error_code error(errno, std::generic_category());
@@ -72,8 +61,7 @@ public:
         }
     }
 
-    // The file's size in bytes when it can seek to its end (a regular file),
-    // else 0.
+    // As input_file_buffer::size().
     std::uintmax_t size() const { return buffer_.size(); }
 
 private:

@@ -42,6 +42,8 @@ constexpr failure read_dictionary_failure{"ERROR: an error occurred while readin
                                           failure_form::description_block};
 constexpr failure read_text_failure{"ERROR: an error occurred while reading text file.",
                                     failure_form::description_block};
+constexpr failure write_usage{"ERROR: an error occurred while writing the usage text.",
+                              failure_form::description_block};
 constexpr failure write_report{"ERROR: an error occurred while writing the report.",
                                failure_form::description_block};
 
@@ -114,7 +116,11 @@ void open_for_reading(input_file& file, const std::string& path) {
 int main(int argc, char* argv[]) {
     std::set_terminate(fail_running_step);
 
-    if (const auto status = usage_unless_two_arguments(std::cout, argc, argv)) std::exit(*status);
+    if (print_usage_unless_two_arguments(std::cout, argc, argv)) {
+        // A failed stream writes nothing more, so errno still describes the failed write.
+        if (!std::cout) fail(write_usage, errno);
+        std::exit(0);
+    }
 
     // Copying a path may fail for want of memory like opening the file, and
     // is reported as a failure to open it.

@@ -41,7 +41,7 @@ TEST(Usage, NoArgumentVectorAtAll) {
     char* argv[] = {nullptr};
     flush_recorder recorder;
     std::ostream out(&recorder);
-    EXPECT_EQ(usage_unless_two_arguments(out, 0, argv), 0);
+    EXPECT_TRUE(print_usage_unless_two_arguments(out, 0, argv));
     EXPECT_EQ(recorder.text, "Glossarin 1.0\nusage:  <dictionary_file> <text_file>\n");
 }
 
