@@ -27,6 +27,15 @@ concept hashable = requires(const T& t) {
     { std::hash<T>()(t) } -> std::convertible_to<std::size_t>;
 };
 
+// std::hash<T> of `key`, its bits spread: some standard libraries hash an integer to itself, and
+// linear probing on keys that fill a range of slots would then walk long runs of full slots.
+template <hashable T>
+std::size_t key_hash(const T& key) {
+    std::uint64_t h = std::hash<T>()(key);
+    h = (h ^ (h >> 32)) * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
 // A new element's neighbours in order, nil for none: either `before` has no right child, or
 // `after`, the leftmost node of before's right subtree (or the smallest), has no left child.
 template <class Node>
@@ -141,7 +150,7 @@ public:
         if constexpr (indexed) {
             looked_up_ = size >= index_from;
             if (!looked_up_) return descend(root, key);
-            hash_ = std::hash<T>()(key);
+            hash_ = key_hash(key);
             const auto found = index_.find(hash_, [&key](const T& other) { return equivalent(key, other); });
             slot_ = found.at;
             if (found.found) {

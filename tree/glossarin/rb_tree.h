@@ -285,7 +285,7 @@ public:
     warming warm_slot(const T& key) const {
         warming w;
         if constexpr (rb_tree_detail::hashable<T>) {
-            w.hash = std::hash<T>()(key);
+            w.hash = rb_tree_detail::key_hash(key);
             if (const auto* s = places.first_slot(w.hash)) rb_tree_detail::prefetch(s);
         }
         (void)key;
