@@ -1,7 +1,7 @@
 /*
  * rb_tree: an ordered multiset kept as a red-black tree with parent links.
  * Public, and kept as they are: rb_tree's public members (warm_* and
- * `warming` among them), its `iterator` and `nil`; rb_node's fields, its
+ * `warming` among them), its `iterator`, `const_iterator` and `nil`; rb_node's fields, its
  * RED and BLACK, its queries and `nil`; print_tree in <glossarin/rb_print.h>.
  * Namespace rb_tree_detail, the iterator's class name included, and the
  * other headers included here are details. No macro but the include guards.
