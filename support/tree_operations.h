@@ -189,7 +189,17 @@ std::string apply(operation op, Source& in, tree& t, model& m) {
             }
             t.swap(moved);
             if (moved.size() != n || t.size() != n) return "swap lost elements";
-            return "";
+            // Iterators at elements outlive the tree object they came from.
+            tree holder;
+            tree::iterator kept;
+            {
+                tree source(t);
+                kept = source.begin();
+                holder.swap(source);
+            }
+            std::size_t steps = 0;
+            for (auto it = kept; it != holder.end(); ++it) ++steps;
+            return steps == n ? "" : "an iterator kept across a swap lost its way";
         }
         case operation::clear: {
             t.clear();

@@ -19,6 +19,18 @@
 #include <glossarin/rb_preorder.h>
 #include <glossarin/rb_tree.h>
 
+namespace rb_tree_detail {
+
+// Tells a tree that build() relinked its nodes behind its back.
+struct tree_access {
+    template <class Tree>
+    static void relinked(Tree& t) {
+        t.recompute_ends();
+    }
+};
+
+}  // namespace rb_tree_detail
+
 namespace tree_shape {
 
 // The text of `t`'s shape.
@@ -95,7 +107,9 @@ std::string build(Tree& t, const std::string& text) {
             (at.left ? at.parent->left : at.parent->right) = n;
         }
     }
-    return open.empty() ? "" : "the text ends before the tree does";
+    if (!open.empty()) return "the text ends before the tree does";
+    rb_tree_detail::tree_access::relinked(t);
+    return "";
 }
 
 }  // namespace tree_shape

@@ -150,7 +150,7 @@ public:
         if constexpr (indexed) {
             looked_up_ = size >= index_from;
             if (!looked_up_) return descend(root, key);
-            hash_ = key_hash(key);
+            hash_ = rb_tree_detail::key_hash(key);
             const auto found = index_.find(hash_, [&key](const T& other) { return equivalent(key, other); });
             slot_ = found.at;
             if (found.found) {
@@ -200,8 +200,8 @@ private:
         gap<node_type> g{nil, nil};
         for (node_type* n = root; n != nil;) {
             // Whichever child the comparison picks is on its way meanwhile.
-            prefetch(n->left);
-            prefetch(n->right);
+            rb_tree_detail::prefetch(n->left);
+            rb_tree_detail::prefetch(n->right);
             if (Compare()(key, n->key)) {
                 g.after = n;
                 n = n->left;

@@ -58,10 +58,14 @@ template <class Compare, class T>
 concept stateless_order = std::default_initializable<Compare> && std::is_empty_v<Compare> &&
                           std::strict_weak_order<Compare, const T&, const T&>;
 
+// Access for code that relinks a tree's nodes itself, as structural tests do (declared only).
+struct tree_access;
+
 }  // namespace rb_tree_detail
 
-// insert and erase are virtual, so that a derived tree sees every call, the
-// composite ones too; a derived tree is never deleted through rb_tree*.
+// The insert and erase of one element are virtual, so that a derived tree sees each, also within
+// the range insert and erase (not clear, assignment or swap, nor in a base constructor); a
+// derived tree is never deleted through rb_tree*.
 template <class T, class Compare = std::less<T>>
 class rb_tree {
     static_assert(rb_tree_detail::tree_element<T>, "rb_tree<T, Compare>: T does not meet tree_element");
@@ -93,7 +97,7 @@ public:
 
     // The elements of [first, last), inserted in turn.
     template <std::input_iterator Input>
-    rb_tree(Input first, Input last) {
+    rb_tree(Input first, Input last) : rb_tree() {  // delegating: a throwing insert leaves a tree to destroy
         insert(first, last);
     }
     rb_tree(std::initializer_list<T> values) : rb_tree(values.begin(), values.end()) {}
@@ -104,6 +108,7 @@ public:
             copy_linked(other);
         } catch (...) {
             release_linked();
+            release_ends();
             throw;
         }
     }
@@ -115,7 +120,7 @@ public:
           count(std::exchange(other.count, 0)),
           pending(std::move(other.pending)),
           places(std::move(other.places)),
-          largest(std::exchange(other.largest, nil)) {
+          ends(std::exchange(other.ends, &no_ends)) {
         other.pending.clear();
         other.places.forget();
     }
@@ -140,6 +145,7 @@ public:
     ~rb_tree() {
         release_linked();
         release_pending();
+        release_ends();
     }
 
     // As insert(value); the hint is ignored, so every hint gives the same tree.
@@ -150,6 +156,7 @@ public:
 
     // Inserts `value` after its equals and returns an iterator at it; a failed allocation changes nothing.
     virtual iterator insert(T value) {
+        own_ends();
         node_type* z = new node_type(std::move(value), nil, node_type::RED);
         insert_fixup(z);
         return at(z);
@@ -175,7 +182,8 @@ public:
         iterator next = at(z->successor());
         pending.push_back(z);  // first: if it cannot grow, nothing has changed
         places.forget();
-        if (z == largest) largest = z->predecessor();
+        if (z == ends->largest) ends->largest = z->predecessor();
+        if (z == ends->smallest) ends->smallest = next.node();
         --count;
         unlink(z);
         return next;
@@ -210,7 +218,7 @@ public:
         std::swap(count, other.count);
         pending.swap(other.pending);
         std::swap(places, other.places);
-        std::swap(largest, other.largest);
+        std::swap(ends, other.ends);
     }
     friend void swap(rb_tree& a, rb_tree& b) noexcept { a.swap(b); }
 
@@ -239,8 +247,8 @@ public:
     }
 
     // The smallest element, or end() when the tree is empty.
-    iterator begin() { return at(smallest()); }
-    const_iterator begin() const { return at(smallest()); }
+    iterator begin() { return at(ends->smallest); }
+    const_iterator begin() const { return at(ends->smallest); }
     const_iterator cbegin() const { return begin(); }
 
     // Past-the-end: an iterator at nil, from which -- reaches the largest element.
@@ -310,10 +318,29 @@ public:
     }
 
 private:
-    iterator at(node_type* n) { return iterator(n, &largest); }
-    const_iterator at(node_type* n) const { return const_iterator(n, &largest); }
+    friend struct rb_tree_detail::tree_access;
 
-    node_type* smallest() const { return empty() ? nil : root->minimum(); }
+    // Finds the ends again, after nodes were relinked by other means than the tree's own.
+    void recompute_ends() {
+        if (root == nil) {
+            if (ends != &no_ends) *ends = ends_type{nil, nil};
+            return;
+        }
+        own_ends();
+        *ends = ends_type{root->minimum(), root->maximum()};
+    }
+
+    iterator at(node_type* n) { return iterator(n, &ends->largest); }
+    const_iterator at(node_type* n) const { return const_iterator(n, &ends->largest); }
+
+    // The tree's own ends, made before its first element; the empty ends until then, and after a move.
+    void own_ends() {
+        if (ends == &no_ends) ends = new ends_type{nil, nil};
+    }
+    void release_ends() {
+        if (ends != &no_ends) delete ends;
+        ends = &no_ends;
+    }
 
     node_type* find_node(const T& key) const {
         node_type* n = root;
@@ -351,10 +378,12 @@ private:
     // linked at once, so that release_linked can undo a copy that runs out of memory.
     void copy_linked(const rb_tree& other) {
         if (other.root == nil) return;
+        own_ends();
         const node_type* from = other.root;
         node_type* to = root = new node_type(from->key, nil, from->color);
         for (;;) {
-            if (from == other.largest) largest = to;
+            if (from == other.ends->largest) ends->largest = to;
+            if (from == other.ends->smallest) ends->smallest = to;
             if (from->left != nil && to->left == nil) {
                 from = from->left;
                 to = to->left = new node_type(from->key, to, from->color);
@@ -387,7 +416,8 @@ private:
             z->parent = g.after;
         }
         places.record(z, g);
-        if (g.after == nil) largest = z;
+        if (g.after == nil) ends->largest = z;
+        if (g.before == nil) ends->smallest = z;
     }
 
     // Places `z` and restores the red-black rules.
@@ -448,7 +478,7 @@ private:
             }
         }
         root = nil;
-        largest = nil;
+        if (ends != &no_ends) *ends = ends_type{nil, nil};
         count = 0;
         places.forget();
     }
@@ -458,7 +488,16 @@ private:
     std::vector<node_type*> pending;
 
     rb_tree_detail::place_finder<T, Compare> places;
-    node_type* largest = nil;  // what -- from end() reaches, and where ++ goes straight to end()
+
+    // The smallest and the largest node, apart from the tree object, so that iterators, which keep
+    // where the largest is (-- from end() reaches it, ++ goes from it straight to end()), stay
+    // valid when a move or a swap hands the elements to another tree.
+    struct ends_type {
+        node_type* smallest;
+        node_type* largest;
+    };
+    static inline ends_type no_ends{nil, nil};  // never written
+    ends_type* ends = &no_ends;
 };
 
 #endif
