@@ -9,6 +9,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -481,6 +482,41 @@ TEST(TreeCopy, HasTheSameShapeAndColoursAndNodesOfItsOwn) {
     *t.begin() = "0";
     EXPECT_EQ(*copy.begin(), "a");
     EXPECT_EQ(*--copy.end(), "z");
+}
+
+// An element that counts its live copies, and whose copy throws once the
+// copies allowed run out.
+struct counted {
+    static inline int live = 0;
+    static inline int copies_left = 1 << 30;
+    int value = 0;
+    counted() { ++live; }
+    explicit counted(int v) : value(v) { ++live; }
+    counted(const counted& other) : value(other.value) {
+        if (copies_left-- == 0) throw std::runtime_error("copy");
+        ++live;
+    }
+    counted& operator=(const counted&) = default;
+    ~counted() { --live; }
+    bool operator==(const counted& other) const { return value == other.value; }
+    bool operator<(const counted& other) const { return value < other.value; }
+};
+
+// A constructor that throws part way releases what it had inserted.
+TEST(TreeConstruct, ARangeThatThrowsPartWayLeavesNothingBehind) {
+    const std::vector<counted> values{counted(3), counted(1), counted(2), counted(5)};
+    for (int allowed = 0; allowed < 8; ++allowed) {
+        SCOPED_TRACE("copies allowed: " + std::to_string(allowed));
+        const int before = counted::live;
+        counted::copies_left = allowed;
+        try {
+            rb_tree<counted> t(values.begin(), values.end());
+            EXPECT_EQ(t.size(), values.size());
+        } catch (const std::runtime_error&) {
+        }
+        counted::copies_left = 1 << 30;
+        EXPECT_EQ(counted::live, before);
+    }
 }
 
 TEST(TreeModel, RandomInsertionsKeepTheRedBlackRules) {
