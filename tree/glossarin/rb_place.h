@@ -1,13 +1,12 @@
-// Where a new key goes in an rb_tree: place_finder::find(root, size, key) returns the two
+// Where a new key goes in an rb_tree: place_finder::find(root, smallest, largest, size, key) returns the two
 // neighbours in order of the empty link where the descent from the root would attach `key`, the
 // last element not greater than it and the first greater one. A key not less than the largest
 // element, or less than the smallest, goes beside it at once, as sorted, reversed or repeated
-// text needs. From index_from elements on, for keys std::hash knows, an index maps each key
+// text needs; the tree keeps its ends. From index_from elements on, for keys std::hash knows, an index maps each key
 // inserted since to the node that received it last; when that node holds an equivalent key and
-// its successor is greater, the key goes right after it. Ends and index are checked against the
-// keys, never trusted: a key rewritten through an iterator or a hash collision costs a descent,
-// never a wrong place. Every node they name is linked: the tree makes them forget all before an
-// erasure.
+// its successor is greater, the key goes right after it. The index is checked against the keys,
+// never trusted: a key rewritten through an iterator or a hash collision costs a descent, never a
+// wrong place. Every node it names is linked: the tree makes it forget all before an erasure.
 #ifndef GLOSSARIN_TREE_RB_PLACE_H
 #define GLOSSARIN_TREE_RB_PLACE_H
 
@@ -142,11 +141,14 @@ public:
     using node_type = rb_node<T>;
     static constexpr bool indexed = hashable<T>;
 
-    // The neighbours of the place of `key` (see the top); once a node is linked there, record().
-    gap<node_type> find(node_type* root, std::uint64_t size, const T& key) {
+    // The neighbours of the place of `key` in the tree of `size` elements at `root`, whose end
+    // nodes are `smallest` and `largest` (nil when empty) (see the top); once a node is linked
+    // there, record().
+    gap<node_type> find(node_type* root, node_type* smallest, node_type* largest, std::uint64_t size,
+                        const T& key) {
         if constexpr (indexed) looked_up_ = false;
-        if (beyond_largest(key)) return gap<node_type>{largest_, nil};
-        if (beyond_smallest(key)) return gap<node_type>{nil, smallest_};
+        if (beyond_largest(largest, key)) return gap<node_type>{largest, nil};
+        if (beyond_smallest(smallest, key)) return gap<node_type>{nil, smallest};
         if constexpr (indexed) {
             looked_up_ = size >= index_from;
             if (!looked_up_) return descend(root, key);
@@ -162,10 +164,8 @@ public:
         return descend(root, key);
     }
 
-    // Records `z`, just linked at `g` from find(), as its key's last node, and as an end if it is one.
+    // Records `z`, just linked at `g` from find(), as its key's last node.
     void record(node_type* z, gap<node_type> g) {
-        if (g.after == nil) largest_ = z;
-        if (g.before == nil) smallest_ = z;
         if constexpr (indexed) {
             // A key placed at an end is learnt at its next insertion.
             if (looked_up_ && g.after != nil && g.before != nil) index_.record(slot_, z, hash_);
@@ -174,7 +174,6 @@ public:
 
     // Forgets every node; called before anything unlinks one.
     void forget() {
-        largest_ = smallest_ = nullptr;
         if constexpr (indexed) index_.clear();
     }
 
@@ -184,9 +183,13 @@ public:
     }
     node_type* likely_node(std::size_t hash) const { return index_.likely_node(hash); }
 
-    // Whether `key` goes after the largest element, or before the smallest, as far as known.
-    bool beyond_largest(const T& key) const { return largest_ != nullptr && !Compare()(key, largest_->key); }
-    bool beyond_smallest(const T& key) const { return smallest_ != nullptr && Compare()(key, smallest_->key); }
+    // Whether `key` goes after `largest`, or before `smallest`, a tree's end nodes (nil when empty).
+    static bool beyond_largest(const node_type* largest, const T& key) {
+        return largest != nil && !Compare()(key, largest->key);
+    }
+    static bool beyond_smallest(const node_type* smallest, const T& key) {
+        return smallest != nil && Compare()(key, smallest->key);
+    }
 
     // Below it the tree stays in cache, where a descent costs about a hash, and an index only memory.
     static constexpr std::uint64_t index_from = 1 << 16;
@@ -213,9 +216,6 @@ private:
         return g;
     }
 
-    // nullptr where not known; each is learnt again when an insertion lands beyond it.
-    node_type* largest_ = nullptr;
-    node_type* smallest_ = nullptr;
     key_index<node_type> index_;
     // What find() found, for record().
     bool looked_up_ = false;

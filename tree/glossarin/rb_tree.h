@@ -303,7 +303,7 @@ public:
     // Stage 2: notes whether `key` goes beyond an end; else fetches w.last, the node the index
     // names, or leaves it nullptr (a likely new key: the caller may warm the descent).
     void warm_last_copy(warming& w, const T& key) const {
-        w.at_end = places.beyond_largest(key) || places.beyond_smallest(key);
+        w.at_end = places.beyond_largest(ends->largest, key) || places.beyond_smallest(ends->smallest, key);
         w.last = w.at_end ? nullptr : places.likely_node(w.hash);
         if (w.last != nullptr) rb_tree_detail::prefetch(w.last);
     }
@@ -403,7 +403,7 @@ private:
     // Links `z` as a leaf where the descent from the root puts it (rb_place.h).
     void tree_insert(node_type* z) {
         ++count;
-        const rb_tree_detail::gap<node_type> g = places.find(root, count - 1, z->key);
+        const rb_tree_detail::gap<node_type> g = places.find(root, ends->smallest, ends->largest, count - 1, z->key);
         if (g.before == nil && g.after == nil) {
             z->parent = nil;
             root = z;
