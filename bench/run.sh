@@ -23,7 +23,15 @@
 #                    shuffled (see bench/make_shape.cpp);
 #   SHAPE-10k        the same of 10^4 words;
 #   shapes           all thirty: each shape's 10k case, then its 1m case, in
-#                    the order above.
+#                    the order above;
+#   flood-Nk         N thousand different 8-letter words, 50 copies each,
+#                    shuffled, whose hashes as the key index spreads them
+#                    agree in as many low bits as an index of that many keys
+#                    has slots (bench/make_flood.cpp), so that an index that
+#                    started probing at those bits would walk one run of
+#                    full slots for every word;
+#   control-Nk       its control: the same text with each word's first
+#                    letter moved one on, which gives it ordinary hashes.
 # Default: every case but the shapes, in the order above, with N = 1 10 100.
 # The dictionary is american-english-huge.
 #
@@ -85,7 +93,7 @@ done
 ((${#cases[@]})) || cases=(small prose 1 10 100 perturb huge huge-after-a huge-after-4096 huge-dictionary)
 for case in "${cases[@]}"; do
     [[ $case =~ ^([0-9]+|small|prose|perturb|huge|huge-after-a|huge-after-4096|huge-dictionary)$ ||
-       $case =~ ^$shape_pattern$ ]] ||
+       $case =~ ^$shape_pattern$ || $case =~ ^(flood|control)-[1-9][0-9]*k$ ]] ||
         { echo "bench/run.sh: unknown case $case" >&2; exit 2; }
 done
 runs=${RUNS:-5}
@@ -137,7 +145,7 @@ for tool in /usr/bin/time hyperfine; do
     command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (packages time, hyperfine)" >&2; exit 1; }
 done
 
-build_programs reference_checker reference_vector_checker make_corpus make_shape fragment_memory
+build_programs reference_checker reference_vector_checker make_corpus make_shape make_flood fragment_memory
 
 word_list=/usr/share/dict/american-english-huge
 if [[ ! -r $word_list ]]; then
@@ -183,6 +191,13 @@ make_text() {
         prose)
             [[ -d /usr/share/games/fortunes ]] || { echo "the prose case needs the package fortunes" >&2; exit 1; }
             write_prose "$2"
+            ;;
+        flood-*k | control-*k)
+            # The index holds n keys in at least n / 0.75 slots.
+            local thousands=${1#*-} kind=${1%%-*} bits
+            thousands=${thousands%k}
+            bits=$(awk -v n="$thousands" 'BEGIN {b = 0; while (2 ^ b < n * 1000 / 0.75) b++; print b}')
+            "$build/bench/make_flood" "$bits" $((thousands * 1000)) 50 "$kind" > "$2"
             ;;
         *-10k | *-1m) make_shape_text "$1" "$2" ;;
         small | huge-dictionary)

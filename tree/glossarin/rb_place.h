@@ -10,12 +10,14 @@
 #ifndef GLOSSARIN_TREE_RB_PLACE_H
 #define GLOSSARIN_TREE_RB_PLACE_H
 
+#include <chrono>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
+#include <random>
 
 #include <glossarin/rb_node.h>
 
@@ -44,7 +46,12 @@ struct gap {
 };
 
 // Linear probing over a power-of-two number of slots, each with the whole hash, so that a
-// probe loads a node only for a likely match.
+// probe loads a node only for a likely match. Two rules keep every probe short whatever the
+// keys: where probing starts is the hash mixed with a secret drawn when the slots are made, so
+// that no text can choose keys that all start at one slot; and each hash has at most one slot,
+// which the key met last takes over, so that keys whose whole hashes agree (such keys can be
+// built for any fixed string hash) share that slot and cost one key comparison each, then the
+// descent.
 template <class Node>
 class key_index {
 public:
@@ -54,19 +61,19 @@ public:
     };
 
     // The slot where probing for `hash` starts (nullptr while empty).
-    const slot* first_slot(std::size_t hash) const { return slots_ ? &slots_[hash & mask_] : nullptr; }
+    const slot* first_slot(std::size_t hash) const { return slots_ ? &slots_[home(hash)] : nullptr; }
 
-    // The node of the first slot with `hash`, by hashes alone: what a lookup likely finds.
+    // The node of the slot with `hash`, by hashes alone: what a lookup likely finds.
     Node* likely_node(std::size_t hash) const {
         if (!slots_) return nullptr;
-        for (std::size_t i = hash & mask_; slots_[i].node != nullptr; i = (i + 1) & mask_)
+        for (std::size_t i = home(hash); slots_[i].node != nullptr; i = (i + 1) & mask_)
             if (slots_[i].hash == hash) return slots_[i].node;
         return nullptr;
     }
 
-    // The slot whose node's key `same_key` accepts (found), else where one for `hash` would
-    // go: a slot of that hash holding another key (stale or colliding) or the first free one.
-    // `at` is nullptr while the index is empty.
+    // The slot of `hash` and whether `same_key` accepts its node's key (found); else the slot of
+    // that hash holding another key (stale or colliding) or the first free one, where a node
+    // for `hash` goes. `at` is nullptr while the index is empty.
     struct lookup {
         slot* at;
         bool found;
@@ -74,14 +81,10 @@ public:
     template <class SameKey>
     lookup find(std::size_t hash, SameKey same_key) {
         if (!slots_) return lookup{nullptr, false};
-        slot* reusable = nullptr;
-        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+        for (std::size_t i = home(hash);; i = (i + 1) & mask_) {
             slot& s = slots_[i];
-            if (s.node == nullptr) return lookup{reusable != nullptr ? reusable : &s, false};
-            if (s.hash == hash) {
-                if (same_key(s.node->key)) return lookup{&s, true};
-                if (reusable == nullptr) reusable = &s;
-            }
+            if (s.node == nullptr) return lookup{&s, false};
+            if (s.hash == hash) return lookup{&s, same_key(s.node->key)};
         }
     }
 
@@ -111,8 +114,29 @@ private:
     // The first table's size: a short run's memory against more doublings on a long one.
     static constexpr std::size_t initial_slots = 1 << 10;
 
+    // Where probing for `hash` starts: every bit of the hash and of the secret moves every bit
+    // of the result (the finaliser of MurmurHash3).
+    std::size_t home(std::size_t hash) const {
+        std::uint64_t h = static_cast<std::uint64_t>(hash) ^ secret_;
+        h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDu;
+        h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53u;
+        return static_cast<std::size_t>(h ^ (h >> 33)) & mask_;
+    }
+
+    // A secret for a new table; where the system has no random source, whatever the address of
+    // the table and the clock give.
+    static std::uint64_t draw_secret(const void* table) {
+        try {
+            std::random_device source;
+            return (std::uint64_t{source()} << 32) ^ source();
+        } catch (...) {
+            const auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            return ticks ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(table));
+        }
+    }
+
     slot& free_slot(std::size_t hash) {
-        std::size_t i = hash & mask_;
+        std::size_t i = home(hash);
         while (slots_[i].node != nullptr) i = (i + 1) & mask_;
         return slots_[i];
     }
@@ -125,6 +149,7 @@ private:
         if (!old) return false;
         old.swap(slots_);
         mask_ = count - 1;
+        if (old_count == 0) secret_ = draw_secret(slots_.get());
         for (std::size_t i = 0; i < old_count; ++i)
             if (old[i].node != nullptr) free_slot(old[i].hash) = old[i];
         return true;
@@ -133,6 +158,7 @@ private:
     std::unique_ptr<slot[]> slots_;
     std::size_t mask_ = 0;
     std::size_t used_ = 0;
+    std::uint64_t secret_ = 0;
 };
 
 template <class T, class Compare>
