@@ -1,26 +1,13 @@
 #include "input.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <iterator>
-#include <new>
 #include <utility>
 
 #include "copy_with_lookahead.h"
 #include "words.h"
-
-namespace {
-
-// Reserves room for `words` words in `text_words` if there is memory for it.
-void reserve_quietly(std::vector<std::string>& text_words, std::size_t words) {
-    // Only a guess: where memory is short, the vector grows as it goes.
-    try {
-        if (words <= text_words.max_size()) text_words.reserve(words);
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-}  // namespace
 
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary) {
     in.exceptions(std::ios::badbit);
@@ -33,22 +20,26 @@ void read_text(std::istream& in, word_tree& words, std::uintmax_t bytes) {
     in.exceptions(std::ios::badbit);
     std::vector<std::string> text_words;
     auto into_text_words = std::inserter(text_words, text_words.end());
-    // Bytes read so far, each word with one separator; the vector is sized
-    // once, and not at all when the text's size is unknown.
+    // Bytes read so far, each word with one separator.
     std::uintmax_t bytes_read = 0;
-    bool sizing = bytes != 0;
     // Each word is folded while it is still in cache, and moved on, not
     // copied: however long, it is held once.
     for (std::string word; in >> word;) {
         bytes_read += word.size() + 1;
-        *into_text_words++ = std::move(lower_word{}(word));
-        if (sizing && bytes_read >= estimate_after_bytes) {
-            sizing = false;
-            reserve_quietly(text_words, expected_words(text_words.size(), bytes_read, bytes));
+        if (text_words.size() == text_words.capacity()) {
+            text_words.reserve(next_capacity(text_words.size(), bytes_read, bytes));
             into_text_words = std::inserter(text_words, text_words.end());
         }
+        *into_text_words++ = std::move(lower_word{}(word));
     }
     insert_in_file_order(text_words, words);
+}
+
+std::size_t next_capacity(std::size_t size, std::uintmax_t bytes_read, std::uintmax_t bytes) {
+    const std::size_t doubled = std::bit_ceil(size + 1);
+    if (bytes == 0) return doubled;
+    // bytes_read includes the word that asks for room.
+    return std::min(doubled, std::max(expected_words(size + 1, bytes_read, bytes), size + size / 8 + 1));
 }
 
 std::size_t expected_words(std::size_t words_read, std::uintmax_t bytes_read, std::uintmax_t bytes) {

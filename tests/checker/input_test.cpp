@@ -49,11 +49,12 @@ TEST(ReadText, HandsEveryFoldedWordToTheHintedInsertInFileOrder) {
 }
 
 TEST(ReadText, ALongTextOfKnownSizeIsReadWholeWhateverItsWordsLengths) {
-    // Past the point where the vector is sized, with words that grow
-    // longer after it, a size that is too small and one that is too large.
+    // Short words, then longer ones, under a size that is too small, the
+    // right one and one that is too large.
+    constexpr std::size_t short_part = 1 << 16;
     std::string text;
-    for (int i = 0; text.size() < 3 * estimate_after_bytes; ++i)
-        text += std::string(text.size() < estimate_after_bytes ? 1 + i % 3 : 40 + i % 7, 'a' + i % 26) + ' ';
+    for (int i = 0; text.size() < 3 * short_part; ++i)
+        text += std::string(text.size() < short_part ? 1 + i % 3 : 40 + i % 7, 'a' + i % 26) + ' ';
     for (const std::uintmax_t bytes : {std::uintmax_t{1}, std::uintmax_t{text.size()}, 10 * std::uintmax_t{text.size()}}) {
         std::istringstream in(text);
         word_tree words;
@@ -62,6 +63,27 @@ TEST(ReadText, ALongTextOfKnownSizeIsReadWholeWhateverItsWordsLengths) {
         EXPECT_EQ(words.size(), static_cast<std::size_t>(std::distance(std::istream_iterator<std::string>(again),
                                                                       std::istream_iterator<std::string>())))
             << bytes;
+    }
+}
+
+TEST(ReadText, KnowingTheSizeNeverAsksForMoreRoomThanAPipe) {
+    struct expectation {
+        std::size_t size;
+        std::uintmax_t bytes_read, bytes;
+        std::size_t expected;
+    } const cases[] = {
+        {0, 2, 0, 1},                      // the first word, size unknown
+        {1000, 10010, 0, 1024},            // through a pipe: the next power of two
+        {1024, 10250, 0, 2048},            // and on
+        {1024, 10250, 11000, 1153},        // the rest holds few more words: an eighth more
+        {1024, 10250, 12000, 1200},        // ten bytes a word to come
+        {1024, 10250, 100000000, 2048},    // many more: no more than through a pipe
+        {32768, 65538, 50397184, 65536},   // one-letter words, then spaces: the guess is capped
+        {4096, 8194, 8194, 4609},          // all read, yet one more word: an eighth more
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(next_capacity(c.size, c.bytes_read, c.bytes), c.expected)
+            << c.size << " words in " << c.bytes_read << " of " << c.bytes << " bytes";
     }
 }
 

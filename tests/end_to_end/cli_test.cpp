@@ -329,6 +329,67 @@ TEST_F(CliFaults, EveryMemoryLimitGivesAReportOrAFailureForm) {
     }
 }
 
+// A text whose start holds far more words a byte than its rest: a file of
+// it must give its report under every address-space limit under which the
+// same bytes through a pipe do, whatever its size tells the reader.
+TEST_F(CliFaults, AFileGivesItsReportWhereverThePipeOfItsBytesDoes) {
+    if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
+    std::string contents;
+    for (int i = 0; i < 32768; ++i) contents += "a\n";
+    std::mt19937_64 rng(30);
+    char word[20];
+    for (int i = 0; i < 600000; ++i) {
+        std::snprintf(word, sizeof word, "%016llx\n", static_cast<unsigned long long>(rng()));
+        contents += word;
+    }
+    write(dictionary, "a\n");
+    write(text, contents);
+    const std::string expected = report_model::expected_report("a\n", contents);
+
+    // Through a pipe: standard input, fed by a process of its own that the limit does not bind.
+    const std::string text_path = text;
+    auto limited = [&](rlim_t bytes, bool through_pipe) {
+        run_options options = memory_limit(RLIMIT_AS, bytes);
+        if (through_pipe) {
+            options.in_child = [text_path, bytes] {
+                int ends[2];
+                if (pipe(ends) != 0) _exit(124);
+                if (fork() == 0) {
+                    close(ends[0]);
+                    const int in = open(text_path.c_str(), O_RDONLY);
+                    char buffer[1 << 16];
+                    for (ssize_t n; in >= 0 && (n = read(in, buffer, sizeof buffer)) > 0;)
+                        if (::write(ends[1], buffer, static_cast<std::size_t>(n)) != n) break;
+                    _exit(0);
+                }
+                dup2(ends[0], 0);
+                close(ends[0]);
+                close(ends[1]);
+                const rlimit limit{bytes, bytes};
+                setrlimit(RLIMIT_AS, &limit);
+            };
+        }
+        return glossarin({dictionary, through_pipe ? "/dev/stdin" : text}, options);
+    };
+    auto gives_report = [&](const run_result& r) { return r.status == 0 && r.out == expected && r.err.empty(); };
+
+    // The least limit, to 2 MiB, under which the pipe gives the report.
+    rlim_t fails = 8 << 20, succeeds = 1024 << 20;
+    ASSERT_TRUE(gives_report(limited(succeeds, true)));
+    while (succeeds - fails > (2 << 20)) {
+        const rlim_t middle = fails + (succeeds - fails) / 2;
+        (gives_report(limited(middle, true)) ? succeeds : fails) = middle;
+    }
+    std::cout << "through a pipe, the report from " << (succeeds >> 20) << " MiB on\n";
+    // A reservation from a wrong guess fails below the pipe's least limit and only starves the run
+    // above it, up to some twice that limit.
+    for (rlim_t limit = succeeds; limit < succeeds * 5 / 2; limit += 16 << 20) {
+        const auto r = limited(limit, false);
+        EXPECT_TRUE(gives_report(r)) << "from the file under " << (limit >> 20) << " MiB: status " << r.status
+                                     << ", " << r.err;
+    }
+}
+
 TEST_F(CliFaults, UnreadableFilesAreOpenFailures) {
     // Root reads anything, so as root the run drops to an unprivileged user,
     // from a copy of the binary that user may execute.
