@@ -6,7 +6,6 @@
 #include <iterator>
 #include <utility>
 
-#include "copy_with_lookahead.h"
 #include "words.h"
 
 void read_dictionary(std::istream& in, std::set<std::string>& dictionary) {
@@ -56,5 +55,5 @@ void insert_in_file_order(const std::vector<std::string>& text_words, word_tree&
     // The words a little further on have what their insertions will read
     // fetched meanwhile, so that those insertions find it in cache instead
     // of waiting on memory at every step.
-    copy_with_lookahead(text_words.begin(), text_words.end(), words, std::inserter(words, words.end()));
+    words.copy_with_lookahead(text_words.begin(), text_words.end(), std::inserter(words, words.end()));
 }

@@ -21,11 +21,19 @@
 
 namespace rb_tree_detail {
 
-// Tells a tree that build() relinked its nodes behind its back.
+// What tests and fuzzers do to a tree that its users cannot.
 struct tree_access {
+    // Tells a tree that build() relinked its nodes behind its back.
     template <class Tree>
     static void relinked(Tree& t) {
         t.recompute_ends();
+    }
+
+    // Sets the sizes from which `t` uses its index and its bulk insertion's pipeline, so that
+    // small trees reach them.
+    template <class Tree>
+    static void set_thresholds(Tree& t, place_thresholds thresholds) {
+        t.places.thresholds = thresholds;
     }
 };
 

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "copy_with_lookahead.h"
 #include "descent_model.h"
 #include "input.h"
 #include "text_shapes.h"
@@ -31,7 +30,7 @@
 namespace {
 
 // Enough words for the tree to keep its index for a good share of them.
-constexpr std::size_t index_from = rb_tree_detail::place_finder<std::string, word_less>::index_from;
+constexpr std::size_t index_from = rb_tree_detail::place_thresholds{}.index_from;
 constexpr std::size_t many_words = index_from + 20000;
 
 template <class Less = word_less>
@@ -42,8 +41,9 @@ std::string descent_shape(const std::vector<std::string>& words) {
 }
 
 // Builds `words` into a word tree three ways, one insertion at a time, as
-// the checker loads its text, and through the loader's pipeline from the
-// first insertion on, and checks each against the descent's tree.
+// the checker loads its text, and through the tree's bulk insertion with
+// its index and pipeline from the first insertion on, and checks each
+// against the descent's tree.
 void expect_descent_tree(const std::vector<std::string>& words) {
     const std::string expected = descent_shape(words);
 
@@ -57,7 +57,8 @@ void expect_descent_tree(const std::vector<std::string>& words) {
     EXPECT_EQ(tree_shape::shape(loaded), expected);
 
     word_tree piped;
-    copy_with_lookahead(words.begin(), words.end(), piped, std::inserter(piped, piped.end()), 0);
+    rb_tree_detail::tree_access::set_thresholds(piped, {0, 0});
+    piped.copy_with_lookahead(words.begin(), words.end(), std::inserter(piped, piped.end()));
     EXPECT_EQ(tree_shape::shape(piped), expected);
 }
 

@@ -63,7 +63,7 @@ TEST(KeyIndex, HashesAgreeingInTheirLowBitsStartProbingApart) {
 
 TEST(KeyIndex, KeysWithOneWholeHashCostABoundedNumberOfComparisonsEach) {
     using tree_type = rb_tree<same_hash_key, counting_less>;
-    constexpr std::size_t index_from = rb_tree_detail::place_finder<same_hash_key, counting_less>::index_from;
+    constexpr std::size_t index_from = rb_tree_detail::place_thresholds{}.index_from;
     constexpr std::size_t measured = 20000;
     std::vector<int> values(index_from + measured);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(i);

@@ -17,7 +17,6 @@
 #include <glossarin/rb_print.h>
 #include <glossarin/rb_tree.h>
 
-#include "copy_with_lookahead.h"
 #include "flush_recorder.h"
 #include "tree_checks.h"
 #include "tree_operations.h"
@@ -139,8 +138,9 @@ TEST(TreeInsert, LookaheadOnlyReads) {
     for (int i = 0; i < 5000; ++i) words.push_back(std::to_string(rng() % 1000));
     tree plain, warmed;
     fill(plain, words);
-    // The stages from the first insertion on, so that they meet every rotation.
-    copy_with_lookahead(words.begin(), words.end(), warmed, std::inserter(warmed, warmed.end()), 0);
+    // The index and the stages from the first insertion on, so that they meet every rotation.
+    rb_tree_detail::tree_access::set_thresholds(warmed, {0, 0});
+    warmed.copy_with_lookahead(words.begin(), words.end(), std::inserter(warmed, warmed.end()));
     EXPECT_EQ(shape(warmed), shape(plain));
     EXPECT_EQ(tree_checks::check_structure(warmed), "");
 }

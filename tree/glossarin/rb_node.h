@@ -22,6 +22,64 @@ inline void prefetch(const void* address) {
 
 }  // namespace rb_tree_detail
 
+namespace rb_tree_detail {
+
+// The way from a node to the next in order, one link a step, so that a walk can fetch each node
+// a step before it reads it: down to the right child and then left while it can, or else up
+// while coming from a right child, and one link more (to nil past the root). rb_node::successor
+// is this walk run to its end.
+template <class Node>
+class successor_walk {
+public:
+    explicit successor_walk(Node* from) : at_(from) {}
+
+    // The node reached; once step() has answered false, the successor.
+    Node* at() const { return at_; }
+
+    // Takes the next link and fetches what the step after it reads; false when there is none.
+    bool step() {
+        switch (way_) {
+            case way::start:
+                if (at_->right != Node::nil) {
+                    at_ = at_->right;
+                    way_ = way::leftmost;
+                    prefetch(at_->left);
+                    return true;
+                }
+                way_ = way::up;
+                [[fallthrough]];
+            case way::up:
+                prefetch(at_->parent->right);
+                if (at_->is_right_child()) {
+                    at_ = at_->parent;
+                    return true;
+                }
+                at_ = at_->parent;
+                break;
+            case way::leftmost:
+                // The right children are next in order once the walk is done.
+                prefetch(at_->right);
+                if (at_->left != Node::nil) {
+                    at_ = at_->left;
+                    prefetch(at_->left);
+                    return true;
+                }
+                break;
+            case way::done:
+                return false;
+        }
+        way_ = way::done;
+        return false;
+    }
+
+private:
+    enum class way : unsigned char { start, leftmost, up, done };
+    Node* at_;
+    way way_ = way::start;
+};
+
+}  // namespace rb_tree_detail
+
 template <class T>
 struct rb_node {
     // Nested, to keep the colours' names out of the user's namespace.
@@ -78,14 +136,12 @@ struct rb_node {
         return p->parent;
     }
 
-    // The next node in order, or nil after the last one.
+    // The next node in order, or nil after the last one: the successor walk run to its end.
     rb_node* successor() {
-        if (right != nil) return right->minimum();
-        // The first ancestor reached from its left side, or nil past the root.
-        rb_node* p = this;
-        while (p->is_right_child()) p = p->parent;
-        rb_tree_detail::prefetch(p->parent->right);
-        return p->parent;
+        rb_tree_detail::successor_walk<rb_node> walk(this);
+        while (walk.step()) {
+        }
+        return walk.at();
     }
 };
 

@@ -2,11 +2,13 @@
 // neighbours in order of the empty link where the descent from the root would attach `key`, the
 // last element not greater than it and the first greater one. A key not less than the largest
 // element, or less than the smallest, goes beside it at once, as sorted, reversed or repeated
-// text needs; the tree keeps its ends. From index_from elements on, for keys std::hash knows, an index maps each key
-// inserted since to the node that received it last; when that node holds an equivalent key and
-// its successor is greater, the key goes right after it. The index is checked against the keys,
-// never trusted: a key rewritten through an iterator or a hash collision costs a descent, never a
-// wrong place. Every node it names is linked: the tree makes it forget all before an erasure.
+// text needs; the tree keeps its ends. From index_from elements on, for keys std::hash knows, an
+// index maps each key inserted again since to the node that received it last; when that node
+// holds an equivalent key and its successor is greater, the key goes right after it. The index is
+// checked against the keys, never trusted: a key rewritten through an iterator or a hash
+// collision costs a descent, never a wrong place. Every node it names is linked: the tree makes
+// it forget all before an erasure. The warming stages fetch, ahead of find(), what it and the
+// colour repair will read; rb_lookahead.h runs them.
 #ifndef GLOSSARIN_TREE_RB_PLACE_H
 #define GLOSSARIN_TREE_RB_PLACE_H
 
@@ -161,6 +163,15 @@ private:
     std::uint64_t secret_ = 0;
 };
 
+// The sizes from which the place finder and the tree's bulk insertion use their machinery:
+// below them the tree stays in cache, where a descent costs about a hash, and an index would
+// cost only memory, a pipeline only its own work. Tests and fuzzers lower them, to reach the
+// machinery with small trees.
+struct place_thresholds {
+    std::uint64_t index_from = 1 << 16;
+    std::uint64_t pipeline_from = 1 << 16;
+};
+
 template <class T, class Compare>
 class place_finder {
 public:
@@ -176,7 +187,7 @@ public:
         if (beyond_largest(largest, key)) return gap<node_type>{largest, nil};
         if (beyond_smallest(smallest, key)) return gap<node_type>{nil, smallest};
         if constexpr (indexed) {
-            looked_up_ = size >= index_from;
+            looked_up_ = size >= thresholds.index_from;
             if (!looked_up_) return descend(root, key);
             hash_ = rb_tree_detail::key_hash(key);
             const auto found = index_.find(hash_, [&key](const T& other) { return equivalent(key, other); });
@@ -190,24 +201,78 @@ public:
         return descend(root, key);
     }
 
-    // Records `z`, just linked at `g` from find(), as its key's last node.
+    // Records `z`, just linked at `g` from find(), as its key's last node, if its key was there
+    // before: keys met once, as most of a text of numbers or addresses are, take no slot.
     void record(node_type* z, gap<node_type> g) {
         if constexpr (indexed) {
             // A key placed at an end is learnt at its next insertion.
-            if (looked_up_ && g.after != nil && g.before != nil) index_.record(slot_, z, hash_);
+            if (!looked_up_ || g.after == nil || g.before == nil) return;
+            // g.before is not greater than z's key: equivalent unless less.
+            if (Compare()(g.before->key, z->key)) return;
+            index_.record(slot_, z, hash_);
         }
     }
 
     // Forgets every node; called before anything unlinks one.
     void forget() {
         if constexpr (indexed) index_.clear();
+        ++forgotten_;
     }
 
-    // For cache warming ahead of find(): where probing for `hash` starts, and what it likely finds.
-    const typename key_index<node_type>::slot* first_slot(std::size_t hash) const {
-        return index_.first_slot(hash);
+    // How often forget() ran: a bulk insertion's fetches ahead stand only while it stays.
+    std::uint64_t forgotten() const { return forgotten_; }
+
+    // Cache warming for find() of a key to insert soon: warm_slot, warm_last_copy, warm_repair
+    // and warm_climb, run in this order some insertions apart, each fetch what the next one, or
+    // find() and the colour repair, will read. They change nothing, and a warming that a change
+    // of the tree made stale costs only the fetches.
+    struct warming {
+        std::size_t hash = 0;
+        const node_type* last = nullptr;  // the key's last copy, as the index likely names it
+        bool at_end = false;              // the key goes beyond the largest or the smallest element
+    };
+
+    // Hashes `key` and fetches its first index slot.
+    warming warm_slot(const T& key) const {
+        warming w;
+        if constexpr (indexed) {
+            w.hash = rb_tree_detail::key_hash(key);
+            if (const auto* s = index_.first_slot(w.hash)) rb_tree_detail::prefetch(s);
+        }
+        (void)key;
+        return w;
     }
-    node_type* likely_node(std::size_t hash) const { return index_.likely_node(hash); }
+
+    // Notes whether `key` goes beyond an end of the tree (`smallest`, `largest`, nil when
+    // empty); else fetches w.last, the node the index names, or leaves it nullptr: a likely new
+    // key, whose descent the caller may walk ahead.
+    void warm_last_copy(warming& w, const T& key, const node_type* smallest, const node_type* largest) const {
+        w.at_end = beyond_largest(largest, key) || beyond_smallest(smallest, key);
+        if constexpr (indexed) w.last = w.at_end ? nullptr : index_.likely_node(w.hash);
+        if (w.last != nullptr) rb_tree_detail::prefetch(w.last);
+    }
+
+    // If the new node will hang below w.last, fetches the nodes the repair's first step reads
+    // beyond it: its uncle and its great-grandparent.
+    void warm_repair(const warming& w) const {
+        if (w.last == nullptr || w.last->right != nil) return;
+        if (const node_type* p = w.last->parent; p != nil) {
+            rb_tree_detail::prefetch(sibling(w.last));
+            rb_tree_detail::prefetch(p->parent);
+        }
+    }
+
+    // If the repair will climb past that first step (w.last and its sibling both RED), fetches
+    // what its second step reads, in two stages: the next grandparent, then the next uncle.
+    void warm_climb(const warming& w) const {
+        if (const node_type* parent = next_parent(w)) rb_tree_detail::prefetch(parent->parent);
+    }
+    void warm_climb_uncle(const warming& w) const {
+        if (const node_type* parent = next_parent(w)) rb_tree_detail::prefetch(sibling(parent));
+    }
+
+    // Whether `key` goes left of `n` in the descent towards its place: the descent's one step.
+    static bool goes_left(const node_type* n, const T& key) { return Compare()(key, n->key); }
 
     // Whether `key` goes after `largest`, or before `smallest`, a tree's end nodes (nil when empty).
     static bool beyond_largest(const node_type* largest, const T& key) {
@@ -217,13 +282,28 @@ public:
         return smallest != nil && Compare()(key, smallest->key);
     }
 
-    // Below it the tree stays in cache, where a descent costs about a hash, and an index only memory.
-    static constexpr std::uint64_t index_from = 1 << 16;
+    place_thresholds thresholds;
 
 private:
     static constexpr node_type* nil = node_type::nil;
 
     static bool equivalent(const T& a, const T& b) { return !Compare()(a, b) && !Compare()(b, a); }
+
+    // The other child of n's parent (nil's children are nil).
+    static const node_type* sibling(const node_type* n) {
+        const node_type* p = n->parent;
+        return p->left == n ? p->right : p->left;
+    }
+
+    // The parent of the node the repair goes on at after its first step, when it goes on from
+    // a new node below w.last: w.last and its sibling RED, so that it climbs to their parent.
+    static const node_type* next_parent(const warming& w) {
+        if (w.last == nullptr || w.last->right != nil || w.last->color != node_type::RED) return nullptr;
+        const node_type* grandparent = w.last->parent;
+        if (grandparent == nil || sibling(w.last)->color != node_type::RED) return nullptr;
+        const node_type* parent = grandparent->parent;
+        return parent != nil ? parent : nullptr;
+    }
 
     static gap<node_type> descend(node_type* root, const T& key) {
         gap<node_type> g{nil, nil};
@@ -231,7 +311,7 @@ private:
             // Whichever child the comparison picks is on its way meanwhile.
             rb_tree_detail::prefetch(n->left);
             rb_tree_detail::prefetch(n->right);
-            if (Compare()(key, n->key)) {
+            if (goes_left(n, key)) {
                 g.after = n;
                 n = n->left;
             } else {
@@ -243,6 +323,7 @@ private:
     }
 
     key_index<node_type> index_;
+    std::uint64_t forgotten_ = 0;
     // What find() found, for record().
     bool looked_up_ = false;
     typename key_index<node_type>::slot* slot_ = nullptr;

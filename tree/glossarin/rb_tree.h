@@ -1,7 +1,7 @@
 /*
  * rb_tree: an ordered multiset kept as a red-black tree with parent links.
- * Public, and kept as they are: rb_tree's public members (warm_* and
- * `warming` among them), its `iterator`, `const_iterator` and `nil`; rb_node's fields, its
+ * Public, and kept as they are: rb_tree's public members, its `iterator`,
+ * `const_iterator` and `nil`; rb_node's fields, its
  * RED and BLACK, its queries and `nil`; print_tree in <glossarin/rb_print.h>.
  * Namespace rb_tree_detail, the iterator's class name included, and the
  * other headers included here are details. No macro but the include guards.
@@ -45,6 +45,7 @@
 #include <vector>
 
 #include <glossarin/rb_iterator.h>
+#include <glossarin/rb_lookahead.h>
 #include <glossarin/rb_node.h>
 #include <glossarin/rb_place.h>
 #include <glossarin/rb_rebalance.h>
@@ -168,6 +169,18 @@ public:
         return insert(h, value);
     }
 
+    // Assigns *first .. *(last - 1) in turn through `out`, an insert iterator into this tree, and
+    // returns it advanced, as std::copy does, fetching meanwhile what the next insertions will
+    // read (rb_lookahead.h). The elements must stay alive and unchanged during the call.
+    template <std::random_access_iterator RandomIt, std::output_iterator<const T&> OutputIt>
+    OutputIt copy_with_lookahead(RandomIt first, RandomIt last, OutputIt out) {
+        // The walks keep the address of the element they lead to.
+        static_assert(std::is_lvalue_reference_v<std::iter_reference_t<RandomIt>> &&
+                          std::is_same_v<std::remove_cvref_t<std::iter_reference_t<RandomIt>>, T>,
+                      "copy_with_lookahead reads the elements in place: RandomIt must yield T lvalues");
+        return rb_tree_detail::lookahead_copy<rb_tree>::run(*this, first, last, out);
+    }
+
     // Inserts each element of [first, last), or of `values`, in turn.
     template <std::input_iterator Input>
     void insert(Input first, Input last) {
@@ -281,44 +294,9 @@ public:
     // The root node (nil when empty), for print_tree and structural checks.
     node_type* root_node() const { return root; }
 
-    // Cache warming: warm_slot, warm_last_copy, warm_repair, run in order, some insertions apart, for a key
-    // to insert soon, fetch what its insertion reads and change nothing. A warming holds until an erase.
-    struct warming {
-        std::size_t hash = 0;
-        const node_type* last = nullptr;  // the key's last copy, as the index likely names it
-        bool at_end = false;              // the key goes beyond the largest or the smallest element
-    };
-
-    // Stage 1: hashes `key` and fetches its first index slot.
-    warming warm_slot(const T& key) const {
-        warming w;
-        if constexpr (rb_tree_detail::hashable<T>) {
-            w.hash = rb_tree_detail::key_hash(key);
-            if (const auto* s = places.first_slot(w.hash)) rb_tree_detail::prefetch(s);
-        }
-        (void)key;
-        return w;
-    }
-
-    // Stage 2: notes whether `key` goes beyond an end; else fetches w.last, the node the index
-    // names, or leaves it nullptr (a likely new key: the caller may warm the descent).
-    void warm_last_copy(warming& w, const T& key) const {
-        w.at_end = places.beyond_largest(ends->largest, key) || places.beyond_smallest(ends->smallest, key);
-        w.last = w.at_end ? nullptr : places.likely_node(w.hash);
-        if (w.last != nullptr) rb_tree_detail::prefetch(w.last);
-    }
-
-    // Stage 3: if the new node will hang below w.last, fetches its uncle and great-grandparent.
-    void warm_repair(const warming& w) const {
-        if (w.last == nullptr || w.last->right != nil) return;
-        if (const node_type* p = w.last->parent; p != nil) {
-            rb_tree_detail::prefetch(p->left == w.last ? p->right : p->left);
-            rb_tree_detail::prefetch(p->parent);
-        }
-    }
-
 private:
     friend struct rb_tree_detail::tree_access;
+    friend struct rb_tree_detail::lookahead_copy<rb_tree>;
 
     // Finds the ends again, after nodes were relinked by other means than the tree's own.
     void recompute_ends() {
