@@ -26,8 +26,9 @@ namespace rb_tree_detail {
 
 // The way from a node to the next in order, one link a step, so that a walk can fetch each node
 // a step before it reads it: down to the right child and then left while it can, or else up
-// while coming from a right child, and one link more (to nil past the root). rb_node::successor
-// is this walk run to its end.
+// while coming from a right child, and one link more (to nil past the root). Each step reads
+// only nodes the walk has been at or fetched the step before. rb_node::successor is this walk
+// run to its end.
 template <class Node>
 class successor_walk {
 public:
@@ -36,35 +37,40 @@ public:
     // The node reached; once step() has answered false, the successor.
     Node* at() const { return at_; }
 
-    // Takes the next link and fetches what the step after it reads; false when there is none.
+    // Takes the next link, or turns upwards, and fetches what the next step reads; false when
+    // at() is the successor.
     bool step() {
         switch (way_) {
             case way::start:
                 if (at_->right != Node::nil) {
                     at_ = at_->right;
                     way_ = way::leftmost;
-                    prefetch(at_->left);
-                    return true;
+                    prefetch(at_);
+                } else {
+                    way_ = way::up;
+                    prefetch(at_->parent);
                 }
-                way_ = way::up;
-                [[fallthrough]];
-            case way::up:
-                prefetch(at_->parent->right);
-                if (at_->is_right_child()) {
-                    at_ = at_->parent;
-                    return true;
-                }
-                at_ = at_->parent;
-                break;
+                return true;
             case way::leftmost:
-                // The right children are next in order once the walk is done.
+                // The right child is next in order after this node's left subtree.
                 prefetch(at_->right);
                 if (at_->left != Node::nil) {
                     at_ = at_->left;
-                    prefetch(at_->left);
+                    prefetch(at_);
                     return true;
                 }
                 break;
+            case way::up: {
+                const bool from_right = at_->is_right_child();
+                at_ = at_->parent;
+                if (from_right) {
+                    prefetch(at_->parent);
+                    return true;
+                }
+                // The right subtree is next in order after this one.
+                prefetch(at_->right);
+                break;
+            }
             case way::done:
                 return false;
         }

@@ -169,7 +169,7 @@ private:
 // machinery with small trees.
 struct place_thresholds {
     std::uint64_t index_from = 1 << 16;
-    std::uint64_t pipeline_from = 1 << 16;
+    std::uint64_t pipeline_from = 1 << 18;
 };
 
 template <class T, class Compare>
