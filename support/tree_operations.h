@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <glossarin/rb_tree.h>
 
@@ -21,6 +22,7 @@ using model = std::multiset<std::string>;
 enum class operation {
     insert,          // one word
     insert_run,      // up to 16 words in ascending order, as a sorted text loads
+    bulk_insert,     // up to 64 words through copy_with_lookahead, as the checker loads its text
     erase_position,  // erase(pos) at a random element
     erase_range,     // erase(first, last), mostly short ranges
     erase_key,       // erase(key), present or not
@@ -42,7 +44,7 @@ struct weighted_operation {
 
 // Insertions outweigh erasures, so that trees grow to a few hundred nodes.
 inline constexpr weighted_operation weights[] = {
-    {operation::insert, 46},     {operation::insert_run, 8}, {operation::erase_position, 12},
+    {operation::insert, 46},     {operation::insert_run, 8}, {operation::bulk_insert, 4}, {operation::erase_position, 12},
     {operation::erase_range, 4}, {operation::erase_key, 10}, {operation::find, 5},
     {operation::overwrite, 9},   {operation::unique_pass, 3}, {operation::remove_if_pass, 3},
     {operation::bounds, 6},      {operation::step_back, 5},   {operation::hinted_insert, 6},
@@ -98,6 +100,13 @@ std::string apply(operation op, Source& in, tree& t, model& m) {
                 t.insert(key);
                 m.insert(key);
             }
+            return "";
+        }
+        case operation::bulk_insert: {
+            std::vector<std::string> keys(in.below(64) + 1);
+            for (auto& key : keys) key = random_key(in);
+            t.copy_with_lookahead(keys.begin(), keys.end(), std::inserter(t, t.end()));
+            m.insert(keys.begin(), keys.end());
             return "";
         }
         case operation::erase_position: {

@@ -1,6 +1,9 @@
 // libFuzzer target: the checker's reading, counting and report on fuzz
 // bytes, compared with an independent model of the report. The first byte
-// says where the dictionary ends and the text begins.
+// says where the dictionary ends and the text begins. The second lowers the
+// sizes from which the word tree uses its index and its bulk insertion's
+// pipeline, so that short texts reach them, and says what size the reader
+// is told the text has: none, as through a pipe, its own, or a wrong one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,11 +15,13 @@
 #include "input.h"
 #include "report.h"
 #include "report_model.h"
+#include "tree_shape.h"
 #include "words.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (size < 2) return 0;
+    const std::uint8_t tuning = data[1];
+    const std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);
     const std::size_t split = rest.size() * data[0] / 255;
     const std::string dictionary_text = rest.substr(0, split);
     const std::string text = rest.substr(split);
@@ -25,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream text_in(text);
     std::set<std::string> dictionary;
     word_tree words;
+    constexpr std::uint64_t from[] = {0, 1, 2, 5, 16, 64, 300, rb_tree_detail::place_thresholds{}.index_from};
+    rb_tree_detail::tree_access::set_thresholds(words, {from[tuning % 8], from[tuning / 8 % 8]});
+    const std::uintmax_t told[] = {0, text.size(), text.size() / 3 + 1, 5 * std::uintmax_t{text.size()} + 7};
     read_dictionary(dictionary_in, dictionary);
-    read_text(text_in, words);
+    read_text(text_in, words, told[tuning / 64]);
     std::ostringstream out;
     print_report(out, words, dictionary);
 

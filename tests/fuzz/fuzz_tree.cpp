@@ -12,6 +12,7 @@
 
 #include "tree_checks.h"
 #include "tree_operations.h"
+#include "tree_shape.h"
 
 namespace {
 
@@ -43,9 +44,15 @@ void require(const std::string& fault) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tree_operations;
     byte_source in(data, size);
+    // The first byte lowers the sizes from which the tree uses its index and its bulk
+    // insertion's pipeline, so that trees of a few hundred nodes reach them.
+    constexpr std::uint64_t from[] = {0, 1, 3, 8, 32, 100, 250, rb_tree_detail::place_thresholds{}.index_from};
+    const rb_tree_detail::place_thresholds thresholds{from[in.below(8)], from[in.below(8)]};
     tree t;
     model m;
     while (!in.empty()) {
+        // Set again each time: a copy assigned over the tree brings its own.
+        rb_tree_detail::tree_access::set_thresholds(t, thresholds);
         require(apply(pick(in), in, t, m));
         require(tree_checks::check_structure(t));
         require(t.size() == m.size() ? "" : "size differs from the model");
