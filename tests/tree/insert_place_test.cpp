@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -308,3 +309,56 @@ TEST(InsertPlace, AfterAnErasureNewWordsStillGoAfterTheirEquals) {
 }
 
 }  // namespace
+
+TEST(InsertPlace, BatchesWithErasuresAndRewrittenKeysBuildTheDescentsTree) {
+    // Two trees given the same batches, erasures and rewrites: one through the bulk
+    // insertion with its index and pipeline from the first element, one by the plain descent
+    // alone. Erasure and the repairs are shared code, so equal shapes mean equal places.
+    constexpr rb_tree_detail::place_thresholds everything{0, 0};
+    constexpr rb_tree_detail::place_thresholds nothing{UINT64_MAX, UINT64_MAX};
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        word_tree eager, plain;
+        rb_tree_detail::tree_access::set_thresholds(eager, everything);
+        rb_tree_detail::tree_access::set_thresholds(plain, nothing);
+        auto insert_both = [&](const std::vector<std::string>& words) {
+            eager.copy_with_lookahead(words.begin(), words.end(), std::inserter(eager, eager.end()));
+            for (const auto& w : words) plain.insert(w);
+        };
+        // One walk over both trees, the same positions in each: with `rewrite_one_in`, keys
+        // rewritten into the word before them, which keeps the order but leaves the index
+        // naming a copy that an equal key now follows; with `erase_one_in`, erasures.
+        auto walk_both = [&](unsigned rewrite_one_in, unsigned erase_one_in) {
+            auto e = eager.begin(), p = plain.begin();
+            const std::string* previous = nullptr;
+            while (e != eager.end()) {
+                if (erase_one_in != 0 && rng() % erase_one_in == 0) {
+                    e = eager.erase(e);
+                    p = plain.erase(p);
+                    continue;
+                }
+                if (previous != nullptr && rewrite_one_in != 0 && rng() % rewrite_one_in == 0) *e = *p = *previous;
+                previous = &*p;
+                ++e;
+                ++p;
+            }
+        };
+        for (int batch = 0; batch < 12; ++batch) {
+            SCOPED_TRACE(batch);
+            const int vocabulary = seed % 2 ? 300 : 5000;
+            insert_both(wandering_words(seed * 100 + static_cast<unsigned>(batch), 3000, vocabulary));
+            ASSERT_TRUE(tree_shape::shape(eager) == tree_shape::shape(plain)) << "the trees differ";
+            walk_both(50, 0);
+            insert_both(wandering_words(seed * 100 + static_cast<unsigned>(batch) + 50, 3000, vocabulary));
+            ASSERT_TRUE(tree_shape::shape(eager) == tree_shape::shape(plain)) << "the trees differ";
+            walk_both(0, 100);
+            const auto from = std::next(eager.begin(), static_cast<long>(rng() % (eager.size() - 10)));
+            const auto at = std::next(plain.begin(), std::distance(eager.begin(), from));
+            eager.erase(from, std::next(from, 10));
+            plain.erase(at, std::next(at, 10));
+            ASSERT_TRUE(tree_shape::shape(eager) == tree_shape::shape(plain)) << "the trees differ";
+        }
+        EXPECT_EQ(tree_checks::check_structure(eager), "");
+    }
+}
