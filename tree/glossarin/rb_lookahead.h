@@ -1,8 +1,8 @@
 // The tree's bulk insertion, rb_tree::copy_with_lookahead: std::copy into an insert iterator over
 // the tree, as a software pipeline. In a tree much larger than the cache an insertion is a chain
 // of loads, each waiting for the one before: the key's index slot, the node it names, then the
-// parent, grandparent and uncle that the colour repair reads and, when the repair climbs, those
-// above; or, for a new key, one node per level of its descent. So the elements a little further
+// parent, grandparent and uncle that the colour repair reads; or, for a new key, one node per
+// level of its descent. So the elements a little further
 // on have their chains fetched while element i is inserted, each link as soon as its address is
 // known, by the place finder's warming stages (rb_place.h):
 //   i + slot_ahead     warm_slot: the key's hash, and its index slot fetched;
@@ -10,9 +10,8 @@
 //                      that node's successor, which find() checks, or down the key's descent;
 //   every insertion    each walk one link on, the next node fetched (a walk is the tree's own
 //                      successor_walk or descent step, one link at a time);
-//   i + repair_ahead   warm_repair: the new node's uncle and great-grandparent;
-//   i + climb_ahead, i + climb_uncle_ahead
-//                      warm_climb, warm_climb_uncle: the repair's next grandparent and uncle.
+//   i + repair_ahead   warm_repair: the new node's uncle and great-grandparent.
+// Stages for the nodes of the repair's further climbs cost more than they saved.
 // The stages only read the tree, which ends as the plain copy leaves it; fetching a node that a
 // rotation has moved meanwhile costs only the fetch.
 #ifndef GLOSSARIN_TREE_RB_LOOKAHEAD_H
@@ -33,8 +32,6 @@ namespace rb_tree_detail {
 inline constexpr std::size_t slot_ahead = 32;
 inline constexpr std::size_t node_ahead = 24;
 inline constexpr std::size_t repair_ahead = 8;
-inline constexpr std::size_t climb_ahead = 5;
-inline constexpr std::size_t climb_uncle_ahead = 2;
 
 // The read-only walks, one link per step; element j's lives in slot j % walk_slots from
 // node_ahead elements before its insertion until that insertion or the walk's end.
@@ -137,8 +134,6 @@ struct lookahead_copy {
             }
             ahead.step();
             if (repair_ahead < count - i) places.warm_repair(ring[(i + repair_ahead) % ring_size]);
-            if (climb_ahead < count - i) places.warm_climb(ring[(i + climb_ahead) % ring_size]);
-            if (climb_uncle_ahead < count - i) places.warm_climb_uncle(ring[(i + climb_uncle_ahead) % ring_size]);
             ahead.finish(i);
             *out++ = first[i];
         }

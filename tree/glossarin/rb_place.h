@@ -222,8 +222,8 @@ public:
     // How often forget() ran: a bulk insertion's fetches ahead stand only while it stays.
     std::uint64_t forgotten() const { return forgotten_; }
 
-    // Cache warming for find() of a key to insert soon: warm_slot, warm_last_copy, warm_repair
-    // and warm_climb, run in this order some insertions apart, each fetch what the next one, or
+    // Cache warming for find() of a key to insert soon: warm_slot, warm_last_copy and
+    // warm_repair, run in this order some insertions apart, each fetch what the next one, or
     // find() and the colour repair, will read. They change nothing, and a warming that a change
     // of the tree made stale costs only the fetches.
     struct warming {
@@ -262,15 +262,6 @@ public:
         }
     }
 
-    // If the repair will climb past that first step (w.last and its sibling both RED), fetches
-    // what its second step reads, in two stages: the next grandparent, then the next uncle.
-    void warm_climb(const warming& w) const {
-        if (const node_type* parent = next_parent(w)) rb_tree_detail::prefetch(parent->parent);
-    }
-    void warm_climb_uncle(const warming& w) const {
-        if (const node_type* parent = next_parent(w)) rb_tree_detail::prefetch(sibling(parent));
-    }
-
     // Whether `key` goes left of `n` in the descent towards its place: the descent's one step.
     static bool goes_left(const node_type* n, const T& key) { return Compare()(key, n->key); }
 
@@ -293,16 +284,6 @@ private:
     static const node_type* sibling(const node_type* n) {
         const node_type* p = n->parent;
         return p->left == n ? p->right : p->left;
-    }
-
-    // The parent of the node the repair goes on at after its first step, when it goes on from
-    // a new node below w.last: w.last and its sibling RED, so that it climbs to their parent.
-    static const node_type* next_parent(const warming& w) {
-        if (w.last == nullptr || w.last->right != nil || w.last->color != node_type::RED) return nullptr;
-        const node_type* grandparent = w.last->parent;
-        if (grandparent == nil || sibling(w.last)->color != node_type::RED) return nullptr;
-        const node_type* parent = grandparent->parent;
-        return parent != nil ? parent : nullptr;
     }
 
     static gap<node_type> descend(node_type* root, const T& key) {
