@@ -360,6 +360,26 @@ TEST_F(CliFaults, TextTooLargeForMemoryIsAReadFailure) {
     }
 }
 
+// A head of one-letter words makes a regular file look like far more words
+// than it holds; when the room reserved for them cannot be had, the run
+// goes on without it and gives the report, as the text itself fits.
+TEST_F(CliFaults, AReservationThatFailsWhileTheTextFitsStillGivesTheReport) {
+    if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
+    constexpr std::size_t words = 40 << 10;  // 80 KiB of "a\n"
+    {
+        std::ofstream out(text, std::ios::binary);
+        for (std::size_t i = 0; i < words; ++i) out << "a\n";
+        const std::string spaces(1 << 20, ' ');
+        for (int mib = 0; mib < 48; ++mib) out << spaces;
+    }
+    write(dictionary, "b\n");
+    for (const auto& kind : memory_limits) {
+        SCOPED_TRACE(kind.name);
+        expect_run(glossarin({dictionary, text}, memory_limit(kind.resource, rlim_t{256} << 20)),
+                   report(words, 1, {"a"}), "", 0);
+    }
+}
+
 TEST_F(CliFaults, EveryMemoryLimitGivesAReportOrAFailureForm) {
     if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
     write(dictionary, "the cat sat on mat end\n");
