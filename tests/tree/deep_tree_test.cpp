@@ -121,7 +121,8 @@ TEST(DeepTree, MinimumWalksTheWholePathWithNoStackPerLevel) {
         word_tree::node_type* const smallest = words.begin().node();
         from_root = words.root_node()->minimum() == smallest;
         word_tree::node_type* halfway = words.root_node();
-        for (std::size_t level = 0; level < size / 2 && halfway->left != word_tree::nil; ++level) halfway = halfway->left;
+        for (std::size_t level = 0; level < size / 2 && halfway->left != word_tree::nil; ++level)
+            halfway = halfway->left;
         from_halfway = halfway != words.root_node() && halfway->minimum() == smallest;
     });
     EXPECT_EQ(height, size) << "the tree should be a single path";

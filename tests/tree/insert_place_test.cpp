@@ -373,7 +373,7 @@ TEST(InsertPlace, AWordInsertedAfterItsSuccessorsWereRewrittenIntoItGoesAfterThe
         if (rewritten.empty()) continue;
         const word_tree::iterator greater = it;
         const auto placed = t.insert(word);
-        ASSERT_EQ(std::prev(placed).node(), rewritten.back().node()) << word << ": not after the last rewritten element";
+        ASSERT_EQ(std::prev(placed).node(), rewritten.back().node()) << word << ": not after the rewritten ones";
         ASSERT_EQ(std::next(placed).node(), greater.node()) << word;
     }
     EXPECT_EQ(tree_checks::check_structure(t), "");
