@@ -37,13 +37,15 @@ bool aligned(const void* p, size_t alignment) { return (reinterpret_cast<std::ui
 
 // A block of `size` bytes at a multiple of `alignment` (a power of two), or
 // nullptr. mi_malloc_aligned_at with offset 0 is the second path: where
-// mi_malloc_aligned takes a short cut that misaligns, it does not.
+// mi_malloc_aligned takes a short cut that misaligns, it does not; it is
+// also tried where the first refuses, as a release may limit the first's
+// alignments.
 void* aligned_block(size_t size, size_t alignment) noexcept {
     void* p = mi_malloc_aligned(size, alignment);
-    if (p == nullptr || aligned(p, alignment)) return p;
+    if (p != nullptr && aligned(p, alignment)) return p;
     mi_free(p);
     p = mi_malloc_aligned_at(size, alignment, 0);
-    if (p == nullptr || aligned(p, alignment)) return p;
+    if (p != nullptr && aligned(p, alignment)) return p;
     mi_free(p);
     return nullptr;
 }
