@@ -18,6 +18,7 @@
 #include "input.h"
 #include "input_file.h"
 #include "report.h"
+#include "standard_descriptors.h"
 #include "usage.h"
 #include "words.h"
 
@@ -114,6 +115,9 @@ void open_for_reading(input_file& file, const std::string& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // First: before anything opens a file that could take a standard
+    // stream's place.
+    hold_closed_standard_descriptors();
     std::set_terminate(fail_running_step);
 
     if (print_usage_unless_two_arguments(std::cout, argc, argv)) {

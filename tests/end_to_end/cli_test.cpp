@@ -308,6 +308,48 @@ TEST_F(CliFaults, FailedUsageWriteEndsWithStatusOne) {
     }
 }
 
+// A standard descriptor the checker was started without is held by
+// /dev/null from the start: no file it opens takes its place, so
+// /dev/stdin, /dev/stdout or /dev/stderr never names the dictionary, and a
+// report written to a closed standard output fails.
+TEST_F(CliFaults, ClosedStandardDescriptorsAreNeverReused) {
+    if (wrapped()) GTEST_SKIP() << "a wrapper opens files of its own first";
+    write(dictionary, "alpha beta\n");
+    write(text, "alpha gamma\n");
+    const std::string bad_descriptor = "Bad file descriptor";
+    struct closed_case {
+        const char* name;
+        std::vector<int> closed;
+        std::vector<std::string> args;  // "D" and "T" stand for the two files
+        std::string out, err;
+        int status;
+    };
+    const closed_case cases[] = {
+        // /dev/stdin names /dev/null, an empty text, not the dictionary.
+        {"<&- with /dev/stdin as the text", {0}, {"D", "/dev/stdin"}, report(0, 0, {}), "", 0},
+        {"<&- with /dev/stdin as the dictionary", {0}, {"/dev/stdin", "T"}, report(2, 2, {"alpha", "gamma"}), "", 0},
+        {"<&- with a plain text", {0}, {"D", "T"}, report(2, 2, {"gamma"}), "", 0},
+        {">&-", {1}, {"D", "T"}, "", read_failure(write_report, bad_descriptor), 1},
+        {">&- with /dev/stdout as the text", {1}, {"D", "/dev/stdout"}, "", read_failure(write_report, bad_descriptor),
+         1},
+        {">&- with the usage text", {1}, {"D"}, "", read_failure(write_usage, bad_descriptor), 1},
+        {"2>&- with /dev/stderr as the text", {2}, {"D", "/dev/stderr"}, report(0, 0, {}), "", 0},
+        {"2>&- with a failure to report", {2}, {"D", (dir / "missing").string()}, "", "", 1},
+        {"all three closed, /dev/stdin as the text", {0, 1, 2}, {"D", "/dev/stdin"}, "", "", 1},
+        {"<&- 2>&-, /dev/stderr as the text", {0, 2}, {"D", "/dev/stderr"}, report(0, 0, {}), "", 0},
+    };
+    for (const closed_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args) a = a == "D" ? dictionary : a == "T" ? text : a;
+        run_options closing;
+        closing.in_child = [closed = c.closed] {
+            for (const int fd : closed) close(fd);
+        };
+        expect_run(glossarin(args, closing), c.out, c.err, c.status);
+    }
+}
+
 TEST_F(CliFaults, TextTooLargeForMemoryIsAReadFailure) {
     if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
     write(dictionary, "w0000001\n");
@@ -316,6 +358,26 @@ TEST_F(CliFaults, TextTooLargeForMemoryIsAReadFailure) {
         SCOPED_TRACE(kind.name);
         expect_run(glossarin({dictionary, text}, memory_limit(kind.resource, 64 << 20)), "",
                    read_failure(read_text, no_memory), 1);
+    }
+}
+
+// A head of one-letter words makes a regular file look like far more words
+// than it holds; when the room reserved for them cannot be had, the run
+// goes on without it and gives the report, as the text itself fits.
+TEST_F(CliFaults, AReservationThatFailsWhileTheTextFitsStillGivesTheReport) {
+    if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
+    constexpr std::size_t words = 40 << 10;  // 80 KiB of "a\n"
+    {
+        std::ofstream out(text, std::ios::binary);
+        for (std::size_t i = 0; i < words; ++i) out << "a\n";
+        const std::string spaces(1 << 20, ' ');
+        for (int mib = 0; mib < 48; ++mib) out << spaces;
+    }
+    write(dictionary, "b\n");
+    for (const auto& kind : memory_limits) {
+        SCOPED_TRACE(kind.name);
+        expect_run(glossarin({dictionary, text}, memory_limit(kind.resource, rlim_t{256} << 20)),
+                   report(words, 1, {"a"}), "", 0);
     }
 }
 

@@ -102,4 +102,33 @@ TEST(DeepTree, CopyAndStepsBackNeedNoStackPerLevel) {
     EXPECT_TRUE(moved_from_empty);
 }
 
+// The smallest node of the single path, which the tree keeps and begin()
+// no longer walks to, is what rb_node::minimum() finds from the root and
+// from halfway down, walking the path on the small stack.
+TEST(DeepTree, MinimumWalksTheWholePathWithNoStackPerLevel) {
+    std::size_t size = 0, height = 0;
+    bool from_root = false, from_halfway = false;
+    run_on_small_stack(256 << 10, [&] {
+        word_tree words;
+        char word[16];
+        for (int i = 0; i < 100'000; ++i) {
+            std::snprintf(word, sizeof word, "w%06d", i);
+            words.insert(word);
+        }
+        stretch_by_merging(words);
+        size = words.size();
+        height = tree_checks::height(words);
+        word_tree::node_type* const smallest = words.begin().node();
+        from_root = words.root_node()->minimum() == smallest;
+        word_tree::node_type* halfway = words.root_node();
+        for (std::size_t level = 0; level < size / 2 && halfway->left != word_tree::nil; ++level)
+            halfway = halfway->left;
+        from_halfway = halfway != words.root_node() && halfway->minimum() == smallest;
+    });
+    EXPECT_EQ(height, size) << "the tree should be a single path";
+    EXPECT_GE(size, 40'000u);
+    EXPECT_TRUE(from_root);
+    EXPECT_TRUE(from_halfway);
+}
+
 }  // namespace

@@ -308,6 +308,80 @@ TEST(InsertPlace, AfterAnErasureNewWordsStillGoAfterTheirEquals) {
     EXPECT_EQ(tree_checks::check_structure(t), "");
 }
 
+// The numbered words w000000, w000001, ... in a shuffled order, so that the
+// tree holds each once and every one of them lies between two others.
+std::vector<std::string> shuffled_numbered_words(std::size_t count, unsigned seed) {
+    std::vector<std::string> words;
+    char word[16];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(word, sizeof word, "w%06zu", i);
+        words.push_back(word);
+    }
+    std::shuffle(words.begin(), words.end(), std::mt19937(seed));
+    return words;
+}
+
+TEST(InsertPlace, ErasingTheIndexedLeftChildWithoutARightChildThenItsWordAgain) {
+    // A second copy of a word is the node the index names for it. Where
+    // that node is a left child without a right child, erase it alone (it
+    // stays pending, its links as they were) and insert the word again:
+    // the new copy must be linked into the tree, after the first, and not
+    // below the node taken out.
+    word_tree t;
+    std::multiset<std::string> model;
+    const auto words = shuffled_numbered_words(many_words, 8);
+    for (const auto& w : words) {
+        t.insert(w);
+        model.insert(w);
+    }
+    std::size_t cases = 0;
+    for (std::size_t i = 0; i < 2000 && cases < 200; ++i) {
+        const std::string& word = words[i];
+        auto second = t.insert(word);
+        model.insert(word);
+        const word_tree::node_type* n = second.node();
+        if (!n->is_left_child() || n->right != word_tree::nil) continue;
+        ++cases;
+        t.erase(second);
+        auto again = t.insert(word);
+        ASSERT_EQ(t.size(), model.size()) << word;
+        ASSERT_NE(again, t.begin()) << word;
+        ASSERT_EQ(*std::prev(again), word) << word << ": the new copy must follow the first";
+        ASSERT_TRUE(std::next(again) == t.end() || word < *std::next(again)) << word;
+        ASSERT_EQ(tree_checks::check_structure(t), "") << word;
+    }
+    EXPECT_GE(cases, 50u) << "too few second copies were left children without a right child";
+    EXPECT_EQ(std::vector<std::string>(t.begin(), t.end()), std::vector<std::string>(model.begin(), model.end()));
+}
+
+TEST(InsertPlace, AWordInsertedAfterItsSuccessorsWereRewrittenIntoItGoesAfterThemAll) {
+    // A word's copy, just inserted, is the node the index names for it; its
+    // next one, two or three elements are then rewritten through iterators
+    // into that word, which keeps the order. The word inserted again must go
+    // after every equal element, the rewritten ones too, not straight after
+    // the copy the index names.
+    word_tree t;
+    const auto words = shuffled_numbered_words(many_words, 9);
+    for (const auto& w : words) t.insert(w);
+    for (std::size_t round = 0; round < 300; ++round) {
+        const std::string& word = words[round];
+        auto copy = t.insert(word);
+        std::vector<word_tree::iterator> rewritten;
+        auto it = std::next(copy);
+        for (std::size_t k = 0; k <= round % 3 && it != t.end(); ++k, ++it) {
+            *it = word;
+            rewritten.push_back(it);
+        }
+        if (rewritten.empty()) continue;
+        const word_tree::iterator greater = it;
+        const auto placed = t.insert(word);
+        ASSERT_EQ(std::prev(placed).node(), rewritten.back().node()) << word << ": not after the rewritten ones";
+        ASSERT_EQ(std::next(placed).node(), greater.node()) << word;
+    }
+    EXPECT_EQ(tree_checks::check_structure(t), "");
+    EXPECT_TRUE(std::is_sorted(t.begin(), t.end()));
+}
+
 }  // namespace
 
 TEST(InsertPlace, BatchesWithErasuresAndRewrittenKeysBuildTheDescentsTree) {

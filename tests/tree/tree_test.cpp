@@ -11,6 +11,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <glossarin/rb_preorder.h>
@@ -155,6 +157,54 @@ TEST(TreeIterate, WritingThroughAnIteratorChangesOnlyThatElement) {
     EXPECT_EQ(*old, "d");
     EXPECT_EQ(*it, "e");
     EXPECT_EQ(++it, t.end());
+}
+
+// An end() that a non-const tree gives as an iterator, converted to a
+// const_iterator, still steps back to the largest element, as does a
+// const_reverse_iterator made from the tree's reverse_iterator.
+TEST(TreeIterate, EndConvertedToAConstIteratorStepsBackToTheLargest) {
+    tree t;
+    fill(t, {"m", "c", "x", "a", "q"});
+    const node* largest = t.root_node()->maximum();
+    const tree::const_iterator converted = t.end();
+    tree::const_iterator back = converted;
+    --back;
+    ASSERT_EQ(back.node(), largest);
+    EXPECT_EQ(*back, "x");
+    const tree::iterator end = t.end();
+    const tree::const_iterator from_named(end);
+    ASSERT_EQ(std::prev(from_named).node(), largest);
+    tree::const_iterator post = from_named;
+    ASSERT_EQ(post--, t.cend());
+    ASSERT_EQ(post.node(), largest);
+    const tree::const_reverse_iterator reversed = t.rbegin();
+    ASSERT_EQ(std::prev(reversed.base()).node(), largest);
+    EXPECT_EQ(*reversed, "x");
+    EXPECT_EQ(std::vector<std::string>(t.crbegin(), t.crend()), (std::vector<std::string>{"x", "q", "m", "c", "a"}));
+    EXPECT_EQ(std::vector<std::string>(reversed, tree::const_reverse_iterator(t.rend())),
+              (std::vector<std::string>{"x", "q", "m", "c", "a"}));
+}
+
+// equal_range on a non-const tree: the bounds std::multiset gives, as
+// iterators that write.
+TEST(TreeIterate, NonConstEqualRangeGivesTheMultisetsBounds) {
+    const std::vector<std::string> words{"k", "c", "k", "x", "a", "k", "m", "c", "z", "a"};
+    tree t;
+    fill(t, words);
+    const std::multiset<std::string> model(words.begin(), words.end());
+    for (const std::string key : {"", "a", "b", "c", "k", "l", "m", "x", "z", "zz"}) {
+        SCOPED_TRACE("key \"" + key + "\"");
+        auto range = t.equal_range(key);
+        static_assert(std::is_same_v<decltype(range), std::pair<tree::iterator, tree::iterator>>);
+        const auto model_range = model.equal_range(key);
+        EXPECT_EQ(std::distance(t.begin(), range.first), std::distance(model.begin(), model_range.first));
+        EXPECT_EQ(std::distance(t.begin(), range.second), std::distance(model.begin(), model_range.second));
+        EXPECT_EQ(std::distance(range.first, range.second), std::distance(model_range.first, model_range.second));
+    }
+    // Writing through the range (a key equal to itself, so the order holds).
+    auto [first, last] = t.equal_range("k");
+    for (auto it = first; it != last; ++it) *it = "l";
+    EXPECT_EQ(contents(t), (std::vector<std::string>{"a", "a", "c", "c", "l", "l", "l", "m", "x", "z"}));
 }
 
 TEST(TreeRotate, MovesTheChildUpAndKeepsTheOrder) {
@@ -351,6 +401,34 @@ TEST(TreeErase, WholeRangeReleasesEveryNode) {
     EXPECT_TRUE(t.empty());
     EXPECT_EQ(t.begin(), t.end());
     EXPECT_EQ(tracked::live, before);
+}
+
+// clear() releases the pending nodes too, not only the linked ones: after
+// it, no element of the tree is alive, and the tree takes new ones.
+TEST(TreeErase, ClearReleasesPendingNodesToo) {
+    const int before = tracked::live;
+    rb_tree<tracked> t;
+    for (const char* w : {"m", "c", "x", "a", "e", "q", "z", "m"}) t.insert(w);
+    t.erase(t.find(tracked("x")));
+    t.erase(t.begin());
+    t.erase(tracked("m"));
+    ASSERT_EQ(t.size(), 5u);
+    ASSERT_EQ(tracked::live - before, 8) << "single erasures leave their nodes pending";
+    t.clear();
+    EXPECT_TRUE(t.empty());
+    EXPECT_EQ(tracked::live, before);
+    // A tree whose every node is pending.
+    t.insert("b");
+    t.insert("a");
+    t.erase(t.begin());
+    t.erase(t.begin());
+    ASSERT_TRUE(t.empty());
+    ASSERT_EQ(tracked::live - before, 2);
+    t.clear();
+    EXPECT_EQ(tracked::live, before);
+    t.insert("n");
+    EXPECT_EQ(std::string(*t.begin()), "n");
+    EXPECT_EQ(tracked::live - before, 1);
 }
 
 TEST(TreeErase, RangeReleasesTheLastRemovedNodeFirst) {
