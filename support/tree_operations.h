@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -193,9 +194,11 @@ std::string apply(operation op, Source& in, tree& t, model& m) {
             tree holder;
             tree::iterator kept;
             {
-                tree source(t);
-                kept = source.begin();
-                holder.swap(source);
+                // On the heap: an end() iterator of an empty source would name its destroyed tree,
+                // as g++ warns for a tree on the stack, but ++ is never applied to it.
+                auto source = std::make_unique<tree>(t);
+                kept = source->begin();
+                holder.swap(*source);
             }
             std::size_t steps = 0;
             for (auto it = kept; it != holder.end(); ++it) ++steps;
