@@ -195,10 +195,14 @@ std::string apply(operation op, Source& in, tree& t, model& m) {
             tree::iterator kept;
             {
                 // On the heap: an end() iterator of an empty source would name its destroyed tree,
-                // as g++ warns for a tree on the stack, but ++ is never applied to it.
-                auto source = std::make_unique<tree>(t);
-                kept = source->begin();
-                holder.swap(*source);
+                // as g++ warns for a tree on the stack, but ++ is never applied to it. In a struct,
+                // so that clang sees no tree, with its virtual members, deleted through a pointer.
+                struct held {
+                    tree t;
+                };
+                auto source = std::make_unique<held>(held{t});
+                kept = source->t.begin();
+                holder.swap(source->t);
             }
             std::size_t steps = 0;
             for (auto it = kept; it != holder.end(); ++it) ++steps;
