@@ -223,6 +223,16 @@ public:
         release_pending();
     }
 
+    // erase(pos) and erase(first, last) for const_iterators.
+    iterator erase(const_iterator pos) { return erase(at(pos.node())); }
+    void erase(const_iterator first, const_iterator last) { erase(at(first.node()), at(last.node())); }
+
+    // Removes every element and releases every node, pending ones too.
+    void clear() noexcept {
+        release_linked();
+        release_pending();
+    }
+
     // Removes each element for which pred(element) is true, in order, through erase(pos); then, if
     // it removed any, releases all pending nodes as a range erase does. Returns how many it removed.
     // Found by argument-dependent lookup: unqualified erase_if(t, pred), as std::erase_if for std::multiset.
@@ -244,16 +254,6 @@ public:
         }
         if (removed != 0) tree.release_pending();
         return removed;
-    }
-
-    // erase(pos) and erase(first, last) for const_iterators.
-    iterator erase(const_iterator pos) { return erase(at(pos.node())); }
-    void erase(const_iterator first, const_iterator last) { erase(at(first.node()), at(last.node())); }
-
-    // Removes every element and releases every node, pending ones too.
-    void clear() noexcept {
-        release_linked();
-        release_pending();
     }
 
     // Exchanges the two trees' elements; iterators at elements stay valid, end() iterators do not.
