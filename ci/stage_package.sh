@@ -5,21 +5,30 @@
 #      shows, and the README's install command right after it, which must
 #      find every file; a full build without them, with one
 #      notice naming what was skipped; GLOSSARIN_TESTS=ON and
-#      GLOSSARIN_BENCH=ON fail without them;
+#      GLOSSARIN_BENCH=ON fail without them; without mimalloc, the notice
+#      names the package the README names for the faster build;
 #   2. cmake --install into a scratch prefix gives exactly the files listed
-#      below, and the version is the same everywhere; the installed headers
-#      define no macro but their include guards;
+#      below, and the version is the same everywhere; right after
+#      configuring, and with GLOSSARIN_CHECKER=OFF, it gives the tree's
+#      files alone, compiling nothing; the README's line for the current
+#      shell finds the installed glossarin and its man page; the installed
+#      headers define no macro but their include guards;
 #   3. examples/consumer, copied out of the source tree, builds with
 #      find_package(glossarin) against that prefix and prints what it should,
 #      with the strict warnings its own CMakeLists.txt sets (-Wshadow -Werror
 #      among them) and its own global RED and BLACK; it builds the same with
 #      add_subdirectory, which then compiles nothing but the consumer's own
-#      source and leaves its build type alone;
+#      source, hands it the headers as system headers (it builds with
+#      -Wnon-virtual-dtor added) and leaves its build type alone; the
+#      README's CMakeLists.txt builds it with find_package, found through
+#      the PATH alone after the README's line for the current shell;
 #      glossarin.pc compiles it too, with the same flags, and with the
 #      README's pkg-config commands as written;
-#   4. cpack -G DEB gives glossarin_<version>_amd64.deb with the right
-#      contents, whose programs and CMake package work once unpacked, and
-#      lintian reports no error;
+#   4. the README's cpack -G DEB command gives glossarin_<version>_amd64.deb
+#      with the right contents, whose programs and CMake package work once
+#      unpacked, and lintian reports no error; the apt-get command after it,
+#      as written, runs apt-get (a stand-in here) on that file as root, and
+#      through sudo otherwise;
 #   5. the man page is clean for mandoc -Tlint, and its examples show
 #      unwrapped at 80 columns;
 #   6. every recipe of the README and of docs/input.md prints what it shows.
@@ -102,7 +111,15 @@ for forced in GLOSSARIN_TESTS:GTest GLOSSARIN_BENCH:benchmark; do
     grep -q "find_package for module $package called with REQUIRED" "$work/forced.out" ||
         { cat "$work/forced.out"; fail "$option=ON failed, but not for want of $package"; }
 done
-echo "ok: README command, full build, one notice, Release by default, forced options fail"
+# Without mimalloc, the notice names the package for the faster build, the
+# one the README's line after its first command names.
+cmake -S . -B "$work/no-mimalloc" -DCMAKE_DISABLE_FIND_PACKAGE_mimalloc=ON "${hide_test_tools[@]}" >"$work/no-mimalloc.out" 2>&1 ||
+    { cat "$work/no-mimalloc.out"; fail "configuring without mimalloc failed"; }
+expect_file <(grep '^Glossarin:' "$work/no-mimalloc.out" | sed 's/; the tests .*//') \
+    "Glossarin: not building mimalloc behind operator new (mimalloc not found, GLOSSARIN_MIMALLOC=ON requires it, OFF skips it silently), which gives the faster checker, with a smaller peak: install Debian's libmimalloc-dev"
+sed -n '/^## Quick start/,/^## /p' README.md | grep -q "Debian's .libmimalloc-dev. installed first, the same command builds the" ||
+    fail "the README's quick start does not name libmimalloc-dev for the faster build"
+echo "ok: README command, full build, one notice, Release by default, forced options fail, mimalloc named"
 
 echo "-- package 2: cmake --install"
 prefix=$work/prefix
@@ -128,6 +145,33 @@ expect_file <(zcat "$prefix/share/man/man1/glossarin.1.gz" | sed -n 's/^\.TH GLO
 expect_file <(zcat "$prefix/share/doc/glossarin/changelog.gz" | head -1) "glossarin ($version) unstable; urgency=medium"
 expect_file <(cd "$quick_prefix" && find . -type f | sort) "$(cd "$prefix" && find . -type f | sort)"
 echo "ok: $(cd "$prefix" && find . -type f | wc -l) files, the same after the quick start alone, version $version throughout"
+
+# The tree's files alone, with nothing compiled: installed right after
+# configuring, with a notice on what is left out, and with the checker off.
+tree_files=$(cd "$prefix" && find . -type f | grep -v -e '^./bin/' -e '/man/' -e '/changelog' | sort)
+for form in right-after-configuring:-DGLOSSARIN_CHECKER=ON checker-off:-DGLOSSARIN_CHECKER=OFF; do
+    name=${form%%:*} option=${form#*:}
+    cmake -S . -B "$work/$name" "$option" "${hide_test_tools[@]}" >/dev/null 2>&1 || fail "$name: configuring failed"
+    cmake --install "$work/$name" --prefix "$work/$name-prefix" >"$work/$name.out" 2>&1 ||
+        { cat "$work/$name.out"; fail "$name: cmake --install failed"; }
+    expect_file <(cd "$work/$name-prefix" && find . -type f | sort) "$tree_files"
+    [[ -z $(find "$work/$name" -name '*.o') ]] || fail "$name: something was compiled"
+done
+grep -qxF "Glossarin: the checker is not built, so only the tree's headers and package files are installed; build the target glossarin first for the checker and its man page." \
+    "$work/right-after-configuring.out" || { cat "$work/right-after-configuring.out"; fail "no notice on what was not installed"; }
+echo "ok: the tree alone installs $(wc -l <<<"$tree_files") files right after configuring and with GLOSSARIN_CHECKER=OFF"
+
+# The README's line for the current shell, with a home whose ~/.local is
+# the scratch prefix, finds the installed program and its man page (the
+# find_package it also serves is checked with the README's project below).
+readme_path_line=$(readme_command "Installing" "export PATH=")
+[[ $readme_path_line == *'"$HOME/.local/bin'* ]] || fail "no PATH line for ~/.local in the README's Installing"
+mkdir "$work/home"
+ln -s "$prefix" "$work/home/.local"
+expect_file <(env -u MANPATH HOME="$work/home" bash -c "$readme_path_line
+command -v glossarin; man -w glossarin") "$work/home/.local/bin/glossarin
+$work/home/.local/share/man/man1/glossarin.1.gz"
+echo "ok: the README's line for the current shell finds glossarin and its man page"
 
 # No installed header may leave a macro behind but its include guard. For
 # each compiler at hand, the macros defined after the standard headers that
@@ -182,9 +226,15 @@ expect_file <(sed -n 's/^glossarin_DIR:PATH=//p' "$work/consumer-installed/CMake
 # the consumer's own main.cpp and nothing else, and the build tree holds no
 # object, library or program but the consumer's.
 subdirectory=$work/consumer-subdirectory
-cmake -S "$consumer" -B "$subdirectory" -DGLOSSARIN_SOURCE_DIR="$root" \
+# The consumer adds -Wnon-virtual-dtor, which the tree (virtual members, no
+# virtual destructor) fails under -Werror unless its headers come as system
+# headers.
+cmake -S "$consumer" -B "$subdirectory" -DGLOSSARIN_SOURCE_DIR="$root" -DCMAKE_CXX_FLAGS=-Wnon-virtual-dtor \
     "${hide_test_tools[@]}" >"$work/subdirectory.out" 2>&1 || { cat "$work/subdirectory.out"; fail "add_subdirectory failed"; }
-cmake --build "$subdirectory" -j "$jobs" --verbose >"$work/subdirectory-build.out"
+cmake --build "$subdirectory" -j "$jobs" --verbose >"$work/subdirectory-build.out" ||
+    { cat "$work/subdirectory-build.out"; fail "the consumer with -Wnon-virtual-dtor failed through add_subdirectory"; }
+grep -q -- "-isystem $root/tree .*-Wnon-virtual-dtor .*main.cpp" "$work/subdirectory-build.out" ||
+    { cat "$work/subdirectory-build.out"; fail "add_subdirectory did not hand over the headers with -isystem"; }
 expect_file <(grep -o ' -c [^ ]*' "$work/subdirectory-build.out" | sed 's/^ -c //' | sort) "$consumer/main.cpp"
 expect_file <(cd "$subdirectory" && find . -path "./CMakeFiles/$(cmake --version | sed -n '1s/.* //p')" -prune -o \
     -type f \( -name '*.o' -o -name '*.a' -o -name '*.so' -o -perm -u+x \) -print | sort) "./CMakeFiles/word_sets.dir/main.cpp.o
@@ -199,8 +249,6 @@ readme_pkg_config=$(readme_command "Using rb_tree" "export PKG_CONFIG_PATH=")
 readme_compile=$(readme_command "Using rb_tree" "c++ ")
 [[ $readme_pkg_config == *'"$HOME/.local/'* && -n $readme_compile ]] ||
     fail "no pkg-config recipe for the prefix ~/.local in README.md"
-mkdir "$work/home"
-ln -s "$prefix" "$work/home/.local"
 (cd "$work/clone" && HOME=$work/home bash -c "$readme_pkg_config
 $readme_compile") >"$work/readme_pkg_config.out" 2>&1 ||
     { cat "$work/readme_pkg_config.out"; fail "the README's pkg-config commands failed"; }
@@ -211,10 +259,53 @@ expect_file <(pkg-config --modversion glossarin) "$version"
 # shellcheck disable=SC2046,SC2086  # the flags are words
 c++ -std=c++20 $strict_flags $(pkg-config --cflags glossarin) "$consumer/main.cpp" -o "$work/word_sets_pc"
 expect_file <("$work/word_sets_pc") "$consumer_expected"
-echo "ok: find_package, add_subdirectory, pkg-config"
+# The README's CMakeLists.txt for find_package, with the consumer's main.cpp,
+# found through the PATH after the README's line for the current shell,
+# with no CMAKE_PREFIX_PATH.
+readme_project=$(sed -n '/^## Using rb_tree/,/^## /p' README.md | awk '
+    /^    cmake_minimum_required/ { started = 1 }
+    started && /^    / { sub(/^    /, ""); print; next }
+    started { exit }')
+[[ $readme_project == *"find_package(glossarin"* ]] || fail "no find_package project in the README's Using rb_tree"
+mkdir "$work/readme-project"
+printf '%s\n' "$readme_project" >"$work/readme-project/CMakeLists.txt"
+cp "$consumer/main.cpp" "$work/readme-project/"
+(export HOME=$work/home && unset CMAKE_PREFIX_PATH && eval "$readme_path_line" &&
+    cmake -S "$work/readme-project" -B "$work/readme-project/build" && cmake --build "$work/readme-project/build") \
+    >"$work/readme-project.out" 2>&1 || { cat "$work/readme-project.out"; fail "the README's find_package project failed"; }
+expect_file <("$work/readme-project/build/app") "$consumer_expected"
+expect_file <(sed -n 's/^glossarin_DIR:PATH=//p' "$work/readme-project/build/CMakeCache.txt") \
+    "$work/home/.local/share/cmake/glossarin"
+echo "ok: find_package, the README's project through the PATH, add_subdirectory as system headers, pkg-config"
 
 echo "-- package 4: Debian package"
-(cd "$build" && cpack -G DEB) >"$work/cpack.out" 2>&1 || { cat "$work/cpack.out"; fail "cpack -G DEB failed"; }
+# The README's command as written, from a directory whose build/ is the
+# full build, with stand-ins for apt-get and sudo that record their
+# arguments: run as root it calls apt-get itself, and otherwise (a stand-in
+# id says so) through sudo.
+readme_deb=$(readme_command "Installing" "(cd build")
+[[ $readme_deb == *"cpack -G DEB"*"apt-get install ./build/glossarin_${version}_amd64.deb" ]] ||
+    fail "no cpack and apt-get command for glossarin_${version}_amd64.deb in the README's Installing"
+mkdir -p "$work/deb-recipe/stand-ins" "$work/deb-recipe/as-user"
+ln -s "$build" "$work/deb-recipe/build"
+cat >"$work/deb-recipe/stand-ins/apt-get" <<'STAND_IN'
+#!/usr/bin/env bash
+echo "apt-get $*" >>"$STAND_IN_LOG"
+[[ $1 == install && -f $2 ]]
+STAND_IN
+printf '#!/usr/bin/env bash\necho sudo >>"$STAND_IN_LOG"\nexec "$@"\n' >"$work/deb-recipe/stand-ins/sudo"
+printf '#!/usr/bin/env bash\necho 1000\n' >"$work/deb-recipe/as-user/id"
+chmod +x "$work/deb-recipe"/stand-ins/* "$work/deb-recipe/as-user/id"
+((EUID == 0)) || fail "this stage runs as root, as CI does"
+for as in root user; do
+    path=$work/deb-recipe/stand-ins:$PATH
+    [[ $as == user ]] && path=$work/deb-recipe/as-user:$path
+    (cd "$work/deb-recipe" && PATH=$path STAND_IN_LOG=$work/deb-recipe/$as.log bash -c "$readme_deb") \
+        >"$work/cpack.out" 2>&1 || { cat "$work/cpack.out"; fail "the README's cpack and apt-get command failed as $as"; }
+done
+expect_file "$work/deb-recipe/root.log" "apt-get install ./build/glossarin_${version}_amd64.deb"
+expect_file "$work/deb-recipe/user.log" "sudo
+apt-get install ./build/glossarin_${version}_amd64.deb"
 deb=$(find "$build" -maxdepth 1 -name "glossarin_${version}*_amd64.deb")
 [[ $(wc -l <<<"$deb") == 1 && -f $deb ]] || fail "no single glossarin_${version}*_amd64.deb in $build"
 dpkg-deb -c "$deb" | awk '{print $6}' | sort >"$work/deb.files"

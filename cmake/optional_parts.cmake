@@ -27,8 +27,9 @@ endmacro()
 
 # Looks for `package` as option `name` says and sets `name`_ENABLED when
 # the part can be built. A part AUTO had to skip is added to
-# glossarin_skipped_parts. A macro, so that the imported targets are seen
-# by the subdirectories.
+# glossarin_skipped_parts, followed by the hint given after `what`, if
+# any, on what it gives and which package provides it (no semicolon). A macro, so that the imported targets are seen by the
+# subdirectories.
 macro(glossarin_find_part name package what)
   set(${name}_ENABLED OFF)
   if(${name}_MODE STREQUAL "ON")
@@ -39,7 +40,12 @@ macro(glossarin_find_part name package what)
     if(${package}_FOUND)
       set(${name}_ENABLED ON)
     else()
-      list(APPEND glossarin_skipped_parts "${what} (${package} not found, ${name}=ON requires it, OFF skips it silently)")
+      set(glossarin_hint "")
+      if(${ARGC} GREATER 3)
+        set(glossarin_hint ", ${ARGV3}")
+      endif()
+      list(APPEND glossarin_skipped_parts
+           "${what} (${package} not found, ${name}=ON requires it, OFF skips it silently)${glossarin_hint}")
     endif()
   endif()
 endmacro()
@@ -52,15 +58,18 @@ function(glossarin_report_skipped_parts)
   endif()
 endfunction()
 
-# With GLOSSARIN_CHECKER off, fails unless every one of the options named
-# (a tristate's _MODE, or a plain option) is off: the tests, the benchmarks,
-# the fuzzers and the install rules are all built on the checker.
+# With GLOSSARIN_CHECKER off, leaves out the options named (a tristate's
+# _MODE, or a plain option), the parts built on the checker: the tests, the
+# benchmarks and the fuzzers. One left AUTO is turned OFF; one asked for
+# (ON) fails configuring.
 function(glossarin_require_checker)
   if(GLOSSARIN_CHECKER)
     return()
   endif()
   foreach(option IN LISTS ARGN)
-    if(${option})
+    if(${option} STREQUAL "AUTO")
+      set(${option} OFF PARENT_SCOPE)
+    elseif(${option})
       string(REGEX REPLACE "_MODE$" "" name ${option})
       list(APPEND needing "${name}=${${option}}")
     endif()

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -202,9 +203,15 @@ std::string apply(operation op, Source& in, tree& t, model& m) {
             tree holder;
             tree::iterator kept;
             {
-                tree source(t);
-                kept = source.begin();
-                holder.swap(source);
+                // On the heap: an end() iterator of an empty source would name its destroyed tree,
+                // as g++ warns for a tree on the stack, but ++ is never applied to it. In a struct,
+                // so that clang sees no tree, with its virtual members, deleted through a pointer.
+                struct held {
+                    tree t;
+                };
+                auto source = std::make_unique<held>(held{t});
+                kept = source->t.begin();
+                holder.swap(source->t);
             }
             std::size_t steps = 0;
             for (auto it = kept; it != holder.end(); ++it) ++steps;

@@ -15,10 +15,12 @@
 
 namespace rb_tree_detail {
 
-template <class T, bool is_const>
+// The category is a template argument, so that std is among the iterator's associated namespaces,
+// as for the standard containers' iterators: unqualified next, prev and distance find std's.
+template <class T, bool is_const, class Category = std::bidirectional_iterator_tag>
 class tree_iterator {
 public:
-    using iterator_category = std::bidirectional_iterator_tag;
+    using iterator_category = Category;
     using value_type = T;
     using difference_type = std::ptrdiff_t;
     using pointer = std::conditional_t<is_const, const T*, T*>;

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <compare>
 #include <cstddef>
 #include <concepts>
 #include <cstdint>
@@ -59,6 +60,23 @@ template <class Compare, class T>
 concept stateless_order = std::default_initializable<Compare> && std::is_empty_v<Compare> &&
                           std::strict_weak_order<Compare, const T&, const T&>;
 
+// a <=> b for the elements of two trees, as the standard containers order theirs: by T's <=>
+// where it has one, else by its <.
+template <class T>
+concept three_way_or_less = std::three_way_comparable<T> || requires(const T& a, const T& b) {
+    { a < b } -> std::convertible_to<bool>;
+};
+template <three_way_or_less T>
+auto synth_three_way(const T& a, const T& b) {
+    if constexpr (std::three_way_comparable<T>) {
+        return a <=> b;
+    } else {
+        if (a < b) return std::weak_ordering::less;
+        if (b < a) return std::weak_ordering::greater;
+        return std::weak_ordering::equivalent;
+    }
+}
+
 // Access for code that relinks a tree's nodes itself, as structural tests do (declared only).
 struct tree_access;
 
@@ -80,6 +98,8 @@ public:
     using value_compare = Compare;
     using reference = T&;
     using const_reference = const T&;
+    using pointer = T*;
+    using const_pointer = const T*;
     using size_type = std::uint64_t;
     using difference_type = std::ptrdiff_t;
     using node_type = rb_node<T>;
@@ -121,7 +141,8 @@ public:
           count(std::exchange(other.count, 0)),
           pending(std::move(other.pending)),
           places(std::move(other.places)),
-          ends(std::exchange(other.ends, &no_ends)) {
+          ends(std::exchange(other.ends, &no_ends)),
+          end_largest(std::exchange(other.end_largest, nil)) {
         other.pending.clear();
         other.places.forget();
     }
@@ -195,7 +216,7 @@ public:
         iterator next = at(z->successor());
         pending.push_back(z);  // first: if it cannot grow, nothing has changed
         places.forget();
-        if (z == ends->largest) ends->largest = z->predecessor();
+        if (z == ends->largest) end_largest = ends->largest = z->predecessor();
         if (z == ends->smallest) ends->smallest = next.node();
         --count;
         unlink(z);
@@ -220,9 +241,32 @@ public:
     void erase(const_iterator first, const_iterator last) { erase(at(first.node()), at(last.node())); }
 
     // Removes every element and releases every node, pending ones too.
-    void clear() {
+    void clear() noexcept {
         release_linked();
         release_pending();
+    }
+
+    // Removes each element for which pred(element) is true, in order, through erase(pos); then, if
+    // it removed any, releases all pending nodes as a range erase does. Returns how many it removed.
+    // Found by argument-dependent lookup: unqualified erase_if(t, pred), as std::erase_if for std::multiset.
+    template <class Predicate>
+    friend size_type erase_if(rb_tree& tree, Predicate pred) {
+        size_type removed = 0;
+        try {
+            for (iterator it = tree.begin(); it != tree.end();) {
+                if (pred(std::as_const(*it))) {
+                    it = tree.erase(it);
+                    ++removed;
+                } else {
+                    ++it;
+                }
+            }
+        } catch (...) {
+            if (removed != 0) tree.release_pending();
+            throw;
+        }
+        if (removed != 0) tree.release_pending();
+        return removed;
     }
 
     // Exchanges the two trees' elements; iterators at elements stay valid, end() iterators do not.
@@ -232,6 +276,7 @@ public:
         pending.swap(other.pending);
         std::swap(places, other.places);
         std::swap(ends, other.ends);
+        std::swap(end_largest, other.end_largest);
     }
     friend void swap(rb_tree& a, rb_tree& b) noexcept { a.swap(b); }
 
@@ -264,7 +309,8 @@ public:
     const_iterator begin() const { return at(ends->smallest); }
     const_iterator cbegin() const { return begin(); }
 
-    // Past-the-end: an iterator at nil, from which -- reaches the largest element.
+    // Past-the-end: an iterator at nil; -- from it reaches the largest element at that time, in
+    // constant time, also for one taken before insertions or while the tree was empty.
     iterator end() { return at(nil); }
     const_iterator end() const { return at(nil); }
     const_iterator cend() const { return end(); }
@@ -291,6 +337,17 @@ public:
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
 
+    // The elements compared in order, the first difference deciding, a prefix before the longer
+    // tree, as for the standard containers; <, <=, > and >= follow from it.
+    friend auto operator<=>(const rb_tree& a, const rb_tree& b)
+        requires rb_tree_detail::three_way_or_less<T>
+    {
+        using order = decltype(rb_tree_detail::synth_three_way(std::declval<const T&>(), std::declval<const T&>()));
+        for (const_iterator i = a.begin(), j = b.begin(); i != a.end() && j != b.end(); ++i, ++j)
+            if (order o = rb_tree_detail::synth_three_way(*i, *j); o != 0) return o;
+        return order(a.size() <=> b.size());  // one is a prefix of the other
+    }
+
     // The root node (nil when empty), for print_tree and structural checks.
     node_type* root_node() const { return root; }
 
@@ -302,14 +359,18 @@ private:
     void recompute_ends() {
         if (root == nil) {
             if (ends != &no_ends) *ends = ends_type{nil, nil};
+            end_largest = nil;
             return;
         }
         own_ends();
         *ends = ends_type{root->minimum(), root->maximum()};
+        end_largest = ends->largest;
     }
 
-    iterator at(node_type* n) { return iterator(n, &ends->largest); }
-    const_iterator at(node_type* n) const { return const_iterator(n, &ends->largest); }
+    // An iterator at `n`; at nil, one that -- takes to the largest element, also after insertions.
+    iterator at(node_type* n) { return iterator(n, n != nil ? &ends->largest : largest_for_end()); }
+    const_iterator at(node_type* n) const { return const_iterator(n, n != nil ? &ends->largest : largest_for_end()); }
+    node_type* const* largest_for_end() const { return ends != &no_ends ? &ends->largest : &end_largest; }
 
     // The tree's own ends, made before its first element; the empty ends until then, and after a move.
     void own_ends() {
@@ -352,27 +413,38 @@ private:
         return found;
     }
 
-    // Copies other's linked nodes into this empty tree, node by node from the root down, each
-    // linked at once, so that release_linked can undo a copy that runs out of memory.
+    // Copies other's linked nodes into this empty tree in preorder, each linked at once, so that
+    // release_linked can undo a copy that runs out of memory. Each node is read once: the right
+    // subtrees still to copy wait on a stack, with the copy they hang from.
     void copy_linked(const rb_tree& other) {
         if (other.root == nil) return;
         own_ends();
+        const node_type* const smallest = other.ends->smallest;
+        const node_type* const largest = other.ends->largest;
+        struct right_to_copy {
+            const node_type* from;
+            node_type* parent;
+        };
+        std::vector<right_to_copy> waiting;
         const node_type* from = other.root;
         node_type* to = root = new node_type(from->key, nil, from->color);
         for (;;) {
-            if (from == other.ends->largest) ends->largest = to;
-            if (from == other.ends->smallest) ends->smallest = to;
-            if (from->left != nil && to->left == nil) {
+            if (from == smallest) ends->smallest = to;
+            if (from == largest) end_largest = ends->largest = to;
+            if (from->right != nil) {
+                rb_tree_detail::prefetch(from->right);  // near the leaves it is copied soon after
+                waiting.push_back({from->right, to});
+            }
+            if (from->left != nil) {
                 from = from->left;
                 to = to->left = new node_type(from->key, to, from->color);
-            } else if (from->right != nil && to->right == nil) {
-                from = from->right;
-                to = to->right = new node_type(from->key, to, from->color);
-            } else if (from == other.root) {
-                break;
+            } else if (!waiting.empty()) {
+                const right_to_copy next = waiting.back();
+                waiting.pop_back();
+                from = next.from;
+                to = next.parent->right = new node_type(from->key, next.parent, from->color);
             } else {
-                from = from->parent;
-                to = to->parent;
+                break;
             }
         }
         count = other.count;
@@ -394,7 +466,7 @@ private:
             z->parent = g.after;
         }
         places.record(z, g);
-        if (g.after == nil) ends->largest = z;
+        if (g.after == nil) end_largest = ends->largest = z;
         if (g.before == nil) ends->smallest = z;
     }
 
@@ -457,6 +529,7 @@ private:
         }
         root = nil;
         if (ends != &no_ends) *ends = ends_type{nil, nil};
+        end_largest = nil;
         count = 0;
         places.forget();
     }
@@ -476,6 +549,14 @@ private:
     };
     static inline ends_type no_ends{nil, nil};  // never written
     ends_type* ends = &no_ends;
+    // The largest node again, always the same as ends->largest, in the tree object: end()
+    // iterators made while the tree has no ends of its own read it, so that they step back to the
+    // largest after insertions. They, unlike iterators at elements, do not survive a move or swap.
+    node_type* end_largest = nil;
 };
+
+// rb_tree t(first, last) holds the iterators' value type, as for std::multiset.
+template <std::input_iterator Input>
+rb_tree(Input, Input) -> rb_tree<std::iter_value_t<Input>>;
 
 #endif
