@@ -3,7 +3,7 @@
 // last element not greater than it and the first greater one. A key not less than the largest
 // element, or less than the smallest, goes beside it at once, as sorted, reversed or repeated
 // text needs; the tree keeps its ends. From index_from elements on, for keys std::hash knows, an
-// index maps each key inserted again since to the node that received it last; when that node
+// index maps keys inserted since to the node that received each last; when that node
 // holds an equivalent key and its successor is greater, the key goes right after it. The index is
 // checked against the keys, never trusted: a key rewritten through an iterator or a hash
 // collision costs a descent, never a wrong place. Every node it names is linked: the tree makes
@@ -12,6 +12,7 @@
 #ifndef GLOSSARIN_TREE_RB_PLACE_H
 #define GLOSSARIN_TREE_RB_PLACE_H
 
+#include <algorithm>
 #include <chrono>
 #include <concepts>
 #include <cstddef>
@@ -201,15 +202,18 @@ public:
         return descend(root, key);
     }
 
-    // Records `z`, just linked at `g` from find(), as its key's last node, if its key was there
-    // before: keys met once, as most of a text of numbers or addresses are, take no slot.
+    // Records `z`, just linked at `g` from find(), as its key's last node: always if its key was
+    // there before; if not, only while most recent insertions were of keys met again. So a text
+    // of mostly different words (numbers, addresses) leaves the index small, and in a repetitive
+    // one a key has its slot from its first insertion on.
     void record(node_type* z, gap<node_type> g) {
         if constexpr (indexed) {
             // A key placed at an end is learnt at its next insertion.
             if (!looked_up_ || g.after == nil || g.before == nil) return;
             // g.before is not greater than z's key: equivalent unless less.
-            if (Compare()(g.before->key, z->key)) return;
-            index_.record(slot_, z, hash_);
+            const bool again = !Compare()(g.before->key, z->key);
+            repeats_ = again ? std::min(repeats_ + 1, repeats_full) : std::max(repeats_, 1u) - 1;
+            if (again || 2 * repeats_ >= repeats_full) index_.record(slot_, z, hash_);
         }
     }
 
@@ -305,6 +309,10 @@ private:
 
     key_index<node_type> index_;
     std::uint64_t forgotten_ = 0;
+    // How many of the recent insertions were of keys met again, against those of new ones: a
+    // count that goes up for one and down for the other, between 0 and repeats_full.
+    static constexpr unsigned repeats_full = 64;
+    unsigned repeats_ = repeats_full;
     // What find() found, for record().
     bool looked_up_ = false;
     typename key_index<node_type>::slot* slot_ = nullptr;
