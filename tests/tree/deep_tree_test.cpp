@@ -75,6 +75,16 @@ TEST(ReportOnDeepTree, CountingPassesNeedNoStackPerLevel) {
     EXPECT_EQ(report, report_model::expected_report(dictionary_text, text));
 }
 
+// Fills `words` with 100,000 words in order and stretches it into one path.
+void fill_and_stretch(word_tree& words) {
+    char word[16];
+    for (int i = 0; i < 100'000; ++i) {
+        std::snprintf(word, sizeof word, "w%06d", i);
+        words.insert(word);
+    }
+    stretch_by_merging(words);
+}
+
 // A copy of the single path is a single path too, made, walked back and
 // released on the small stack.
 TEST(DeepTree, CopyAndStepsBackNeedNoStackPerLevel) {
@@ -82,12 +92,7 @@ TEST(DeepTree, CopyAndStepsBackNeedNoStackPerLevel) {
     bool backwards_matches = false, moved_from_empty = false;
     run_on_small_stack(256 << 10, [&] {
         word_tree words;
-        char word[16];
-        for (int i = 0; i < 100'000; ++i) {
-            std::snprintf(word, sizeof word, "w%06d", i);
-            words.insert(word);
-        }
-        stretch_by_merging(words);
+        fill_and_stretch(words);
         size = words.size();
         const word_tree copy(words);
         copy_size = copy.size();
@@ -110,12 +115,7 @@ TEST(DeepTree, MinimumWalksTheWholePathWithNoStackPerLevel) {
     bool from_root = false, from_halfway = false;
     run_on_small_stack(256 << 10, [&] {
         word_tree words;
-        char word[16];
-        for (int i = 0; i < 100'000; ++i) {
-            std::snprintf(word, sizeof word, "w%06d", i);
-            words.insert(word);
-        }
-        stretch_by_merging(words);
+        fill_and_stretch(words);
         size = words.size();
         height = tree_checks::height(words);
         word_tree::node_type* const smallest = words.begin().node();
