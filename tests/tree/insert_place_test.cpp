@@ -312,7 +312,7 @@ TEST(InsertPlace, AfterAnErasureNewWordsStillGoAfterTheirEquals) {
 // tree holds each once and every one of them lies between two others.
 std::vector<std::string> shuffled_numbered_words(std::size_t count, unsigned seed) {
     std::vector<std::string> words;
-    char word[16];
+    char word[24];  // room for any size_t, as the format checks ask
     for (std::size_t i = 0; i < count; ++i) {
         std::snprintf(word, sizeof word, "w%06zu", i);
         words.push_back(word);
