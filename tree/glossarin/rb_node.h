@@ -108,4 +108,65 @@ inline constexpr bool string_sentinel_is_constinit = false;
 template <class T>
 rb_node<T> rb_node<T>::sentinel;
 
+namespace rb_tree_detail {
+
+// The node after `n` in order, or nil after the last one, for a walk in order (the iterator's
+// step): as n->successor(), and it also fetches nodes the walk reaches a few steps later, so
+// that their misses overlap instead of coming one at a time. Besides n's own links it reads only
+// nodes that an earlier step of the same walk fetched, long enough ago to have landed; a step
+// taken alone may wait on them, which is why one-off steps use successor().
+template <class T>
+rb_node<T>* walk_successor(rb_node<T>* n) {
+    using node = rb_node<T>;
+    node* const nil = node::nil;
+    if (n->right != nil) {
+        // Down the left spine of n's right subtree. After a spine node comes its right subtree,
+        // so each one's right child is fetched, and two levels below a spine node fetched two
+        // steps up, then one level further for the node four steps up.
+        node* up[4] = {nil, nil, nil, nil};  // the spine nodes 1 to 4 steps up
+        for (node* m = n->right;; m = m->left) {
+            rb_tree_detail::prefetch(m->right);
+            if (node* r = up[1]->right; r != nil) {
+                rb_tree_detail::prefetch(r->left);
+                rb_tree_detail::prefetch(r->right);
+            }
+            if (node* r = up[3]->right; r != nil && r->left != nil) {
+                rb_tree_detail::prefetch(r->left->left);
+                rb_tree_detail::prefetch(r->left->right);
+            }
+            if (m->left == nil) return m;
+            up[3] = up[2];
+            up[2] = up[1];
+            up[1] = up[0];
+            up[0] = m;
+        }
+    }
+    // Up to the first ancestor `a` reached from its left side; then a's right subtree follows.
+    node* p = n;
+    while (p->is_right_child()) p = p->parent;
+    node* a = p->parent;
+    if (a == nil) return nil;
+    rb_tree_detail::prefetch(a->right);
+    // After a climb, the walk went down through a a whole left subtree ago: a's right child,
+    // fetched then, has landed. So have the top of a's parent's right subtree, which comes
+    // after a's right subtree: fetch three levels further down its left spine.
+    if (p != n) {
+        if (node* r = a->right; r != nil) {
+            rb_tree_detail::prefetch(r->left);
+            rb_tree_detail::prefetch(r->right);
+        }
+        if (a->is_left_child()) {
+            node* q = a->parent->right;
+            for (int level = 0; level < 3 && q != nil; ++level) {
+                rb_tree_detail::prefetch(q->right);
+                q = q->left;
+                rb_tree_detail::prefetch(q);
+            }
+        }
+    }
+    return a;
+}
+
+}  // namespace rb_tree_detail
+
 #endif
