@@ -15,6 +15,7 @@
 #include <numeric>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ void make(Tree& t, shape_kind kind) {
             std::shuffle(order.begin(), order.end(), rng);
             for (int i : order) t.insert(numbered(i));
             std::vector<typename Tree::node_type*> nodes;
-            for (auto it = t.begin(); it != t.end(); ++it) nodes.push_back(it.node());
+            for (auto it = t.begin(); it != t.end() && nodes.size() < t.size(); ++it) nodes.push_back(it.node());
             std::shuffle(nodes.begin(), nodes.end(), rng);
             for (int i = 0; i < large / 3; ++i) t.erase(typename Tree::iterator(nodes[i], t.end().largest()));
             break;
@@ -189,13 +190,23 @@ struct logged {
 struct recording_tree : rb_tree<logged> {
     using rb_tree<logged>::erase;
     iterator erase(iterator pos) override {
+        // A node erased before is pending, not in the tree: erasing it again would wreck the tree.
+        if (!removed.insert(pos.node()).second) {
+            erased_twice = true;
+            return end();
+        }
         erased.push_back(pos->word);
         destroyed_before.push_back(destroyed.size());
         iterator next = rb_tree<logged>::erase(pos);
-        if (skip && next != end()) next = rb_tree<logged>::erase(next);
+        if (skip && next != end()) {
+            removed.insert(next.node());
+            next = rb_tree<logged>::erase(next);
+        }
         return next;
     }
     bool skip = false;
+    bool erased_twice = false;
+    std::set<const node_type*> removed;
     std::vector<std::string> erased;
     std::vector<std::size_t> destroyed_before;
     std::vector<std::string> destroyed;
@@ -207,7 +218,7 @@ TEST(LargeTreeErase, CallsEraseForEachElementAndReleasesTheLastRemovedFirst) {
     const auto first = std::next(t.begin(), large / 4);
     const std::vector<std::string> suffix = [&] {
         std::vector<std::string> words;
-        for (auto it = first; it != t.end(); ++it) words.push_back(it->word);
+        for (auto it = first; it != t.end() && words.size() < t.size(); ++it) words.push_back(it->word);
         return words;
     }();
 
@@ -237,6 +248,7 @@ TEST(LargeTreeErase, FollowsWhatADerivedErasePosReturns) {
         by_range.erase(std::next(by_range.begin(), from), by_range.end());
         for (auto it = std::next(by_node.begin(), from); it != by_node.end();) it = by_node.erase(it);
 
+        EXPECT_FALSE(by_range.erased_twice) << "erase(pos) at an element it had removed";
         EXPECT_EQ(by_range.erased, by_node.erased);
         EXPECT_EQ(by_range.size(), static_cast<std::size_t>(from));
         EXPECT_EQ(tree_shape::shape(by_range), tree_shape::shape(by_node));
