@@ -112,17 +112,17 @@ namespace rb_tree_detail {
 
 // The node after `n` in order, or nil after the last one, for a walk in order (the iterator's
 // step): as n->successor(), and it also fetches nodes the walk reaches a few steps later, so
-// that their misses overlap instead of coming one at a time. Besides n's own links it reads only
-// nodes that an earlier step of the same walk fetched, long enough ago to have landed; a step
-// taken alone may wait on them, which is why one-off steps use successor().
+// that their misses overlap instead of coming one at a time. Besides the links of n and of the
+// nodes it goes down through, it reads only nodes that the same descent fetched two steps before.
 template <class T>
 rb_node<T>* walk_successor(rb_node<T>* n) {
     using node = rb_node<T>;
     node* const nil = node::nil;
     if (n->right != nil) {
         // Down the left spine of n's right subtree. After a spine node comes its right subtree,
-        // so each one's right child is fetched, and two levels below a spine node fetched two
-        // steps up, then one level further for the node four steps up.
+        // so the walk fetches each spine node's right child as it passes; two steps further
+        // down, that child has landed and its children are fetched; two steps further still,
+        // its left child's children.
         node* up[4] = {nil, nil, nil, nil};  // the spine nodes 1 to 4 steps up
         for (node* m = n->right;; m = m->left) {
             rb_tree_detail::prefetch(m->right);
@@ -141,30 +141,13 @@ rb_node<T>* walk_successor(rb_node<T>* n) {
             up[0] = m;
         }
     }
-    // Up to the first ancestor `a` reached from its left side; then a's right subtree follows.
+    // Up to the first ancestor reached from its left side, as successor() climbs. Nothing
+    // further is read here: after an insertion, std::inserter steps once from the new node, and
+    // such a lone step would wait on every cold node it read.
     node* p = n;
     while (p->is_right_child()) p = p->parent;
-    node* a = p->parent;
-    if (a == nil) return nil;
-    rb_tree_detail::prefetch(a->right);
-    // After a climb, the walk went down through a a whole left subtree ago: a's right child,
-    // fetched then, has landed. So have the top of a's parent's right subtree, which comes
-    // after a's right subtree: fetch three levels further down its left spine.
-    if (p != n) {
-        if (node* r = a->right; r != nil) {
-            rb_tree_detail::prefetch(r->left);
-            rb_tree_detail::prefetch(r->right);
-        }
-        if (a->is_left_child()) {
-            node* q = a->parent->right;
-            for (int level = 0; level < 3 && q != nil; ++level) {
-                rb_tree_detail::prefetch(q->right);
-                q = q->left;
-                rb_tree_detail::prefetch(q);
-            }
-        }
-    }
-    return a;
+    rb_tree_detail::prefetch(p->parent->right);
+    return p->parent;
 }
 
 // A walk in order taken one link at a time: each step() reads only nodes that an earlier step
