@@ -31,7 +31,7 @@ using tree = rb_tree<std::string>;
 using node = tree::node_type;
 
 // Above the size from which a range erase to the end gathers its nodes first.
-constexpr int large = 50000;
+constexpr int large = 200000;
 
 std::string numbered(int i) {
     char word[16];
@@ -110,7 +110,7 @@ class LargeTree : public testing::TestWithParam<tree_case> {};
 TEST_P(LargeTree, IteratorStepsMeetTheSuccessorsInOrder) {
     tree t;
     make(t, GetParam().kind);
-    ASSERT_GE(t.size(), 32768u);
+    ASSERT_GE(t.size(), 131072u);
     std::size_t steps = 0;
     node* expected = t.begin().node();
     for (auto it = t.begin(); it != t.end(); ++it, ++steps) {
@@ -145,7 +145,7 @@ TEST_P(LargeTree, EraseToTheEndLeavesTheTreeThatErasingEachNodeLeaves) {
     make(original, GetParam().kind);
     ASSERT_EQ(tree_checks::check_structure(original), "");
     const std::size_t size = original.size();
-    ASSERT_GE(size, 32768u);
+    ASSERT_GE(size, 131072u);
     for (std::size_t index : [&] {
              std::vector<std::size_t> at;
              for (tree::iterator start : suffix_starts(original)) at.push_back(index_of(original, start));
@@ -239,7 +239,7 @@ TEST(LargeTreeErase, FollowsWhatADerivedErasePosReturns) {
         make(by_range, kind);
         make(by_node, kind);
         ASSERT_EQ(tree_shape::shape(by_range), tree_shape::shape(by_node));
-        ASSERT_GE(by_range.size(), 32768u);
+        ASSERT_GE(by_range.size(), 131072u);
         for (recording_tree* t : {&by_range, &by_node}) {
             t->skip = true;
             t->erased.clear();

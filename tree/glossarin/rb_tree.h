@@ -456,7 +456,7 @@ private:
 
     // From this size on a range erase to the end fetches its nodes ahead; a smaller tree stays in
     // cache, where gathering the nodes first would only add work.
-    static constexpr size_type erase_ahead_from = size_type{1} << 15;
+    static constexpr size_type erase_ahead_from = size_type{1} << 17;
 
     // The loop of erase(first, end()): erase(pos) from first on, following what it returns, with
     // each node fetched some removals before its turn from the suffix's nodes gathered beforehand.
