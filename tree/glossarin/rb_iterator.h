@@ -56,7 +56,7 @@ public:
     // To the next in order; not on past-the-end. From the largest node straight to past-the-end.
     tree_iterator& operator++() {
         assert(node_ != node_type::nil && "incrementing end()");
-        node_ = node_ == *largest_ ? node_type::nil : node_->successor();
+        node_ = node_ == *largest_ ? node_type::nil : rb_tree_detail::walk_successor(node_);
         return *this;
     }
 

@@ -170,4 +170,92 @@ inline constexpr bool string_sentinel_is_constinit = false;
 template <class T>
 rb_node<T> rb_node<T>::sentinel;
 
+namespace rb_tree_detail {
+
+// The node after `n` in order, or nil after the last one, for a walk in order (the iterator's
+// step): as n->successor(), and it also fetches nodes the walk reaches a few steps later, so
+// that their misses overlap instead of coming one at a time. Besides the links of n and of the
+// nodes it goes down through, it reads only nodes that the same descent fetched two steps before.
+template <class T>
+rb_node<T>* walk_successor(rb_node<T>* n) {
+    using node = rb_node<T>;
+    node* const nil = node::nil;
+    if (n->right != nil) {
+        // Down the left spine of n's right subtree. After a spine node comes its right subtree,
+        // so the walk fetches each spine node's right child as it passes; two steps further
+        // down, that child has landed and its children are fetched; two steps further still,
+        // its left child's children.
+        node* up[4] = {nil, nil, nil, nil};  // the spine nodes 1 to 4 steps up
+        for (node* m = n->right;; m = m->left) {
+            rb_tree_detail::prefetch(m->right);
+            if (node* r = up[1]->right; r != nil) {
+                rb_tree_detail::prefetch(r->left);
+                rb_tree_detail::prefetch(r->right);
+            }
+            if (node* r = up[3]->right; r != nil && r->left != nil) {
+                rb_tree_detail::prefetch(r->left->left);
+                rb_tree_detail::prefetch(r->left->right);
+            }
+            if (m->left == nil) return m;
+            up[3] = up[2];
+            up[2] = up[1];
+            up[1] = up[0];
+            up[0] = m;
+        }
+    }
+    // Up to the first ancestor reached from its left side, as successor() climbs. Nothing
+    // further is read here: after an insertion, std::inserter steps once from the new node, and
+    // such a lone step would wait on every cold node it read.
+    node* p = n;
+    while (p->is_right_child()) p = p->parent;
+    rb_tree_detail::prefetch(p->parent->right);
+    return p->parent;
+}
+
+// A walk in order taken one link at a time: each step() reads only nodes that an earlier step
+// fetched, so that several walks stepped in turn keep their misses on the way together, where
+// a walk by successor() waits on each node in turn.
+template <class T>
+class stepwise_walk {
+public:
+    using node_type = rb_node<T>;
+
+    // A walk whose first node is `first` (not nil); fetches it.
+    explicit stepwise_walk(node_type* first) : at_(first) { rb_tree_detail::prefetch(first); }
+
+    // Follows one link; returns the next node in order when the walk reaches it, else nullptr.
+    // Not after the last node.
+    node_type* step() {
+        node_type* const nil = node_type::nil;
+        if (descending_) {
+            // Down the left spine of a right subtree to its leftmost node, the next in order.
+            rb_tree_detail::prefetch(at_->right);  // walked after at_, reached by the climb below
+            if (at_->left != nil) {
+                at_ = at_->left;
+                rb_tree_detail::prefetch(at_);
+                return nullptr;
+            }
+            descending_ = false;
+        }
+        node_type* const reached = at_;
+        if (reached->right != nil) {
+            at_ = reached->right;
+            rb_tree_detail::prefetch(at_);
+            descending_ = true;
+        } else {
+            // Up to the first ancestor reached from its left, which the descent to `reached` read.
+            node_type* p = reached;
+            while (p->is_right_child()) p = p->parent;
+            at_ = p->parent;
+        }
+        return reached;
+    }
+
+private:
+    node_type* at_;
+    bool descending_ = false;  // at_ is on the way down to the next node, not the next node itself
+};
+
+}  // namespace rb_tree_detail
+
 #endif
