@@ -1,10 +1,9 @@
-// The walks of large trees: the iterator's step and the stepwise walk meet
-// the nodes in the order successor() gives, and a range erase to the end,
-// which gathers its nodes first and fetches them ahead, leaves the tree that
-// erasing node by node through erase(pos) leaves, link for link and colour
-// for colour, calls the virtual erase(pos) for each element and releases the
-// removed nodes only at its end, last removed first. The trees are larger
-// than the size from which the range erase gathers, and of several shapes:
+// The walks of large trees: the iterator's step, which fetches ahead, meets
+// the nodes in the order successor() gives, and a range erase to the end
+// leaves the tree that erasing node by node through erase(pos) leaves, link
+// for link and colour for colour, calls the virtual erase(pos) for each
+// element and releases the removed nodes only at its end, last removed
+// first. The trees are larger than the cache, and of several shapes:
 // balanced by insertion, full of equal keys, deepened by merging erasures,
 // and stretched into one path.
 #include <gtest/gtest.h>
@@ -30,7 +29,7 @@ namespace {
 using tree = rb_tree<std::string>;
 using node = tree::node_type;
 
-// Above the size from which a range erase to the end gathers its nodes first.
+// Larger than the cache, so that the walks fetch ahead as they do on large texts.
 constexpr int large = 200000;
 
 std::string numbered(int i) {
@@ -119,25 +118,6 @@ TEST_P(LargeTree, IteratorStepsMeetTheSuccessorsInOrder) {
     }
     EXPECT_EQ(expected, tree::nil);
     EXPECT_EQ(steps, t.size());
-}
-
-TEST_P(LargeTree, StepwiseWalkMeetsTheSuccessorsInOrder) {
-    tree t;
-    make(t, GetParam().kind);
-    for (tree::iterator start : suffix_starts(t)) {
-        rb_tree_detail::stepwise_walk<std::string> walk(start.node());
-        std::size_t met = 0;
-        for (node* expected = start.node(); expected != tree::nil; expected = expected->successor()) {
-            node* reached = nullptr;
-            for (int links = 0; reached == nullptr; ++links) {
-                ASSERT_LT(links, 1 << 20) << "the walk does not reach the next node";
-                reached = walk.step();
-            }
-            ASSERT_EQ(reached, expected) << "from index " << index_of(t, start) << ", node " << met;
-            ++met;
-        }
-        EXPECT_EQ(met, t.size() - index_of(t, start));
-    }
 }
 
 TEST_P(LargeTree, EraseToTheEndLeavesTheTreeThatErasingEachNodeLeaves) {

@@ -27,8 +27,8 @@ namespace rb_tree_detail {
 // The way from a node to the next in order, one link a step, so that a walk can fetch each node
 // a step before it reads it: down to the right child and then left while it can, or else up
 // while coming from a right child, and one link more (to nil past the root). Each step reads
-// only nodes the walk has been at or fetched the step before. rb_node::successor is this walk
-// run to its end.
+// only nodes the walk has been at or fetched a step before, so that walks stepped in turn keep
+// their misses on the way together. rb_node::successor is this walk run to its end.
 template <class Node>
 class successor_walk {
 public:
@@ -211,50 +211,6 @@ rb_node<T>* walk_successor(rb_node<T>* n) {
     rb_tree_detail::prefetch(p->parent->right);
     return p->parent;
 }
-
-// A walk in order taken one link at a time: each step() reads only nodes that an earlier step
-// fetched, so that several walks stepped in turn keep their misses on the way together, where
-// a walk by successor() waits on each node in turn.
-template <class T>
-class stepwise_walk {
-public:
-    using node_type = rb_node<T>;
-
-    // A walk whose first node is `first` (not nil); fetches it.
-    explicit stepwise_walk(node_type* first) : at_(first) { rb_tree_detail::prefetch(first); }
-
-    // Follows one link; returns the next node in order when the walk reaches it, else nullptr.
-    // Not after the last node.
-    node_type* step() {
-        node_type* const nil = node_type::nil;
-        if (descending_) {
-            // Down the left spine of a right subtree to its leftmost node, the next in order.
-            rb_tree_detail::prefetch(at_->right);  // walked after at_, reached by the climb below
-            if (at_->left != nil) {
-                at_ = at_->left;
-                rb_tree_detail::prefetch(at_);
-                return nullptr;
-            }
-            descending_ = false;
-        }
-        node_type* const reached = at_;
-        if (reached->right != nil) {
-            at_ = reached->right;
-            rb_tree_detail::prefetch(at_);
-            descending_ = true;
-        } else {
-            // Up to the first ancestor reached from its left, which the descent to `reached` read.
-            node_type* p = reached;
-            while (p->is_right_child()) p = p->parent;
-            at_ = p->parent;
-        }
-        return reached;
-    }
-
-private:
-    node_type* at_;
-    bool descending_ = false;  // at_ is on the way down to the next node, not the next node itself
-};
 
 }  // namespace rb_tree_detail
 

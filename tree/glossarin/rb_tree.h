@@ -232,10 +232,7 @@ public:
     // Removes [first, last), then releases all pending nodes, last first; empty: a no-op.
     void erase(iterator first, iterator last) {
         if (first == last) return;
-        if (last.node() == nil && count >= erase_ahead_from)
-            erase_to_end(first);
-        else
-            for (iterator it = first; it != last;) it = erase(it);
+        for (iterator it = first; it != last;) it = erase(it);
         release_pending();
     }
 
@@ -502,110 +499,6 @@ private:
         // The repair works above x's subtree: a RED hung_under may keep a RED left child, unless it is x.
         if (hung_under != nil && hung_under->color == node_type::RED && hung_under->left->color == node_type::RED)
             hung_under->left->color = node_type::BLACK;
-    }
-
-    // From this size on a range erase to the end fetches its nodes ahead; a smaller tree stays in
-    // cache, where gathering the nodes first would only add work.
-    static constexpr size_type erase_ahead_from = size_type{1} << 17;
-
-    // The loop of erase(first, end()): erase(pos) from first on, following what it returns, with
-    // each node fetched some removals before its turn from the suffix's nodes gathered beforehand.
-    // The gathered nodes are only fetched, never read, so that whatever a derived erase(pos) does,
-    // the loop reads no node it did not get from erase(pos).
-    void erase_to_end(iterator first) {
-        // Far enough for a fetch to land before its node's turn, near enough to stay cached.
-        constexpr std::size_t fetch_ahead = 64;
-        const std::vector<std::vector<node_type*>> stretches = gather_suffix(first.node());
-        std::size_t gathered = 0;
-        for (const auto& stretch : stretches) gathered += stretch.size();
-        pending.reserve(pending.size() + gathered);  // one allocation, before anything changes
-
-        std::size_t stretch = 0, next = 0;  // the next gathered node to fetch
-        const auto fetch_next = [&] {
-            while (stretch < stretches.size() && next == stretches[stretch].size()) {
-                ++stretch;
-                next = 0;
-            }
-            if (stretch < stretches.size()) rb_tree_detail::prefetch(stretches[stretch][next++]);
-        };
-        for (std::size_t i = 0; i < fetch_ahead; ++i) fetch_next();
-        for (iterator it = first; it != end();) {
-            fetch_next();
-            it = erase(it);
-        }
-    }
-
-    // The nodes from `first` to the largest, in order, in stretches: the suffix is cut at the
-    // nodes of the top levels that follow `first` (in a balanced tree, stretches of like sizes),
-    // and the stretches are walked side by side, one step of each in turn, so that the misses of
-    // several walks are on their way at once. Changes nothing.
-    std::vector<std::vector<node_type*>> gather_suffix(node_type* first) const {
-        constexpr std::size_t top_depth = 7;  // cuts at the nodes of depth 0 to 7: up to 255 walks
-        constexpr std::size_t top_nodes = (std::size_t{2} << top_depth) - 1;
-        // A deeper `first` (the tree is stretched by merges) is not cut at all: the climb to
-        // find where it lies among the top nodes could cost more than the suffix.
-        constexpr std::size_t climb_limit = 256;
-
-        // The top nodes, in order: an in-order walk that goes no deeper than top_depth.
-        struct place {
-            node_type* node;
-            std::size_t depth;
-        };
-        place below[top_depth + 1];  // nodes whose left subtree is being walked
-        node_type* top[top_nodes];
-        std::size_t tops = 0, waiting = 0;
-        for (place at{root, 0};;) {
-            for (; at.node != nil && at.depth <= top_depth; at = place{at.node->left, at.depth + 1})
-                below[waiting++] = at;
-            if (waiting == 0) break;
-            const place done = below[--waiting];
-            top[tops++] = done.node;
-            at = place{done.node->right, done.depth + 1};
-        }
-
-        // Where `first` lies: within the subtree of `last_top`, its lowest ancestor (or itself)
-        // among the top nodes; the top nodes after last_top in order follow it.
-        node_type* starts[top_nodes + 1];
-        std::size_t cuts = 0;
-        starts[cuts++] = first;
-        std::size_t depth = 0;
-        for (node_type* n = first; n->parent != nil && depth <= climb_limit; n = n->parent) ++depth;
-        if (depth <= climb_limit) {
-            node_type* last_top = first;
-            node_type* from = nil;
-            for (std::size_t d = depth; d > top_depth; --d) {
-                from = last_top;
-                last_top = last_top->parent;
-            }
-            if (from != nil && last_top->left == from) starts[cuts++] = last_top;
-            const std::size_t at = static_cast<std::size_t>(std::find(top, top + tops, last_top) - top);
-            for (std::size_t i = at + 1; i < tops; ++i) starts[cuts++] = top[i];
-        }
-
-        // Each walk ends before the next one's first node, the last one after the largest node.
-        std::vector<std::vector<node_type*>> stretches(cuts);
-        std::vector<rb_tree_detail::stepwise_walk<T>> walks(starts, starts + cuts);
-        bool walking[top_nodes + 1];
-        std::fill(walking, walking + cuts, true);
-        for (std::size_t left = cuts; left != 0;) {
-            for (std::size_t i = 0; i < cuts; ++i) {
-                if (!walking[i]) continue;
-                node_type* const n = walks[i].step();
-                if (n == nullptr) continue;
-                const bool last = i + 1 == cuts;
-                if (!last && n == starts[i + 1]) {
-                    walking[i] = false;
-                    --left;
-                    continue;
-                }
-                stretches[i].push_back(n);
-                if (last && n == ends->largest) {
-                    walking[i] = false;
-                    --left;
-                }
-            }
-        }
-        return stretches;
     }
 
     // Destroys the pending nodes, last unlinked first.
