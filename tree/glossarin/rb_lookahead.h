@@ -2,9 +2,9 @@
 // the tree, as a software pipeline. In a tree much larger than the cache an insertion is a chain
 // of loads, each waiting for the one before: the key's index slot, the node it names, then the
 // parent, grandparent and uncle that the colour repair reads; or, for a new key, one node per
-// level of its descent. So the elements a little further
-// on have their chains fetched while element i is inserted, each link as soon as its address is
-// known, by the place finder's warming stages (rb_place.h):
+// level of its descent. So the elements a little further on have their chains fetched while
+// element i is inserted, each link as soon as its address is known, by the place finder's
+// warming stages (rb_place.h):
 //   i + slot_ahead     warm_slot: the key's hash, and its index slot fetched;
 //   i + node_ahead     warm_last_copy: the node the slot names fetched, and a walk started: to
 //                      that node's successor, which find() checks, or down the key's descent;
