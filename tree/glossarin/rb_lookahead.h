@@ -53,7 +53,7 @@ public:
 
     // Starts element `index`'s walk to the successor of `last`, whose fetch is on its way.
     void start_successor(std::size_t index, const node_type* last) {
-        walks_[index % walk_slots] = walk{nullptr, last, successor_walk<const node_type>(last)};
+        walks_[index % walk_slots] = walk{nullptr, nil, successor_walk<const node_type>(last)};
         live_ |= bit(index);
     }
 
@@ -84,8 +84,7 @@ private:
     static bool step_down(walk& w) {
         const node_type* next = finder::goes_left(w.at, *w.key) ? w.at->left : w.at->right;
         if (next == nil) {
-            const node_type* p = w.at->parent;
-            prefetch(p->left == w.at ? p->right : p->left);
+            prefetch(finder::sibling(w.at));
             return false;
         }
         w.at = next;

@@ -20,10 +20,6 @@ inline void prefetch(const void* address) {
 #endif
 }
 
-}  // namespace rb_tree_detail
-
-namespace rb_tree_detail {
-
 // The way from a node to the next in order, one link a step, so that a walk can fetch each node
 // a step before it reads it: down to the right child and then left while it can, or else up
 // while coming from a right child, and one link more (to nil past the root). Each step reads

@@ -269,6 +269,12 @@ public:
     // Whether `key` goes left of `n` in the descent towards its place: the descent's one step.
     static bool goes_left(const node_type* n, const T& key) { return Compare()(key, n->key); }
 
+    // The other child of n's parent (nil's children are nil): the uncle of a node hung below n.
+    static const node_type* sibling(const node_type* n) {
+        const node_type* p = n->parent;
+        return p->left == n ? p->right : p->left;
+    }
+
     // Whether `key` goes after `largest`, or before `smallest`, a tree's end nodes (nil when empty).
     static bool beyond_largest(const node_type* largest, const T& key) {
         return largest != nil && !Compare()(key, largest->key);
@@ -283,12 +289,6 @@ private:
     static constexpr node_type* nil = node_type::nil;
 
     static bool equivalent(const T& a, const T& b) { return !Compare()(a, b) && !Compare()(b, a); }
-
-    // The other child of n's parent (nil's children are nil).
-    static const node_type* sibling(const node_type* n) {
-        const node_type* p = n->parent;
-        return p->left == n ? p->right : p->left;
-    }
 
     static gap<node_type> descend(node_type* root, const T& key) {
         gap<node_type> g{nil, nil};
