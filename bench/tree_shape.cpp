@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
     read_dictionary(dictionary_file, dictionary);
 
     auto started = clock_type::now();
-    read_text(text_file, words, text_file.size());
+    read_text(text_file, words, text_file.count_words());
     print_stage("read and insert", words, started);
 
     started = clock_type::now();

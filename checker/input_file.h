@@ -26,9 +26,11 @@ public:
     // Raises std::bad_alloc if there is no memory for the buffer.
     bool open(const std::string& path);
 
-    // The file's size in bytes when it can seek to its end (a regular file),
-    // else 0.
-    std::uintmax_t size() const { return size_; }
+    // How many words a regular file holds, by one pass over its bytes before any is extracted,
+    // after which it is read again from its start; 0 for a file that cannot seek (a pipe, a
+    // terminal: nothing is consumed), a device without an end, or a failed read, which the
+    // extraction then meets again. Raises if the file cannot go back to its start.
+    std::size_t count_words();
 
 protected:
     // Refills the buffer; the end of the file gives eof, a failed read
@@ -40,6 +42,8 @@ private:
     static constexpr std::size_t buffer_size = 1 << 13;
 
     std::FILE* file_ = nullptr;
+    // The file's size in bytes when it can seek to its end, else 0: where counting stops, so
+    // that a file growing meanwhile cannot keep it going.
     std::uintmax_t size_ = 0;
     // On the heap, not in the stream: streams live on the stack, whose
     // growth fails with a crash, not an exception, when memory runs out.
@@ -61,8 +65,8 @@ public:
         }
     }
 
-    // As input_file_buffer::size().
-    std::uintmax_t size() const { return buffer_.size(); }
+    // As input_file_buffer::count_words().
+    std::size_t count_words() { return buffer_.count_words(); }
 
 private:
     input_file_buffer buffer_;

@@ -143,7 +143,7 @@ int main(int argc, char* argv[]) {
     run_step(read_dictionary_failure, [&] { read_dictionary(dictionary_file, dictionary); });
 
     word_tree words;
-    run_step(read_text_failure, [&] { read_text(text_file, words, text_file.size()); });
+    run_step(read_text_failure, [&] { read_text(text_file, words, text_file.count_words()); });
 
     // A failed write raises at once, while errno still describes it; so does
     // running out of memory in the counting passes.

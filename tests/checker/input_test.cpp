@@ -2,6 +2,7 @@
 // the tree one by one in file order.
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -48,61 +49,48 @@ TEST(ReadText, HandsEveryFoldedWordToTheHintedInsertInFileOrder) {
     EXPECT_EQ(words.size(), expected.size());
 }
 
-TEST(ReadText, ALongTextOfKnownSizeIsReadWholeWhateverItsWordsLengths) {
-    // Short words, then longer ones, under a size that is too small, the
-    // right one and one that is too large.
+TEST(ReadText, ALongTextIsReadWholeWhateverItIsToldItsCountIs) {
+    // Short words, then longer ones, told too few words, the right number and too many, as
+    // where a file changes after it was counted.
     constexpr std::size_t short_part = 1 << 16;
     std::string text;
-    for (int i = 0; text.size() < 3 * short_part; ++i)
+    std::size_t count = 0;
+    for (int i = 0; text.size() < 3 * short_part; ++i, ++count)
         text += std::string(text.size() < short_part ? 1 + i % 3 : 40 + i % 7, 'a' + i % 26) + ' ';
-    for (const std::uintmax_t bytes : {std::uintmax_t{1}, std::uintmax_t{text.size()}, 10 * std::uintmax_t{text.size()}}) {
+    for (const std::size_t told : {std::size_t{1}, count / 2, count, 10 * count}) {
         std::istringstream in(text);
         word_tree words;
-        read_text(in, words, bytes);
-        std::istringstream again(text);
-        EXPECT_EQ(words.size(), static_cast<std::size_t>(std::distance(std::istream_iterator<std::string>(again),
-                                                                      std::istream_iterator<std::string>())))
-            << bytes;
+        read_text(in, words, told);
+        EXPECT_EQ(words.size(), count) << told;
     }
 }
 
-TEST(ReadText, KnowingTheSizeNeverAsksForMoreRoomThanAPipe) {
+TEST(ReadText, ACountedTextTakesItsRoomOnceAndNeverMoreThanThroughAPipe) {
     struct expectation {
-        std::size_t size;
-        std::uintmax_t bytes_read, bytes;
-        std::size_t expected;
+        std::size_t size, counted, expected;
     } const cases[] = {
-        {0, 2, 0, 1},                      // the first word, size unknown
-        {1000, 10010, 0, 1024},            // through a pipe: the next power of two
-        {1024, 10250, 0, 2048},            // and on
-        {1024, 10250, 11000, 1153},        // the rest holds few more words: an eighth more
-        {1024, 10250, 12000, 1200},        // ten bytes a word to come
-        {1024, 10250, 100000000, 2048},    // many more: no more than through a pipe
-        {32768, 65538, 50397184, 65536},   // one-letter words, then spaces: the guess is capped
-        {4096, 8194, 8194, 4609},          // all read, yet one more word: an eighth more
+        {0, 0, 1},          // the first word, through a pipe
+        {1000, 0, 1024},    // through a pipe: the next power of two
+        {1024, 0, 2048},    // and on
+        {0, 1000, 1000},    // counted: all at once
+        {0, 1024, 1024},
+        {1000, 1000, 1024}, // more than counted (the file grew): as through a pipe
+        {1024, 1000, 2048},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(next_capacity(c.size, c.bytes_read, c.bytes), c.expected)
-            << c.size << " words in " << c.bytes_read << " of " << c.bytes << " bytes";
-    }
-}
+    for (const auto& c : cases)
+        EXPECT_EQ(next_capacity(c.size, c.counted), c.expected) << c.size << " words of " << c.counted;
 
-TEST(ReadText, ExpectedWordsFollowTheLengthSoFar) {
-    struct expectation {
-        std::size_t words_read;
-        std::uintmax_t bytes_read, bytes;
-        std::size_t expected;
-    } const cases[] = {
-        {1000, 10000, 100000, 10000},  // ten bytes a word, nine tenths to come
-        {1000, 10000, 10000, 1000},    // all read
-        {1000, 10000, 5000, 1000},     // a size smaller than what was read
-        {5000, 10000, 100000, 50000},  // two bytes a word, the shortest there are
-        {1, 100000, 100004, 1},        // one long word: none more of that length
-        {6000, 10000, 100000, 51001},  // a rate no text has: what the bytes left can hold
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(expected_words(c.words_read, c.bytes_read, c.bytes), c.expected)
-            << c.words_read << " words in " << c.bytes_read << " of " << c.bytes << " bytes";
+    // Reading a counted text word by word: one reservation, no more room than a pipe's.
+    for (std::size_t counted = 1; counted <= 5000; ++counted) {
+        std::size_t capacity = 0, reservations = 0;
+        for (std::size_t size = 0; size < counted; ++size) {
+            if (size == capacity) {
+                capacity = next_capacity(size, counted);
+                ++reservations;
+            }
+        }
+        ASSERT_EQ(reservations, 1u) << counted;
+        ASSERT_LE(capacity, std::bit_ceil(counted)) << counted;
     }
 }
 
@@ -135,26 +123,86 @@ TEST(InputFile, ClosesItsFileWhenItGoes) {
     EXPECT_EQ(open_descriptors(), before);
 }
 
-// The size is taken by seeking to the end; the words must still be read
-// from the start.
-TEST(InputFile, KnowsTheSizeOfARegularFileAndStillReadsItFromTheStart) {
-    const std::string path = testing::TempDir() + "input_file_size_" + std::to_string(::getpid()) + ".txt";
-    const std::string content = "one two\nthree ";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << content;
-    }
-    input_file file;
-    file.open(path);
-    ASSERT_TRUE(file.good());
-    EXPECT_EQ(file.size(), content.size());
-    std::vector<std::string> words{std::istream_iterator<std::string>(file), std::istream_iterator<std::string>()};
-    EXPECT_EQ(words, (std::vector<std::string>{"one", "two", "three"}));
-    std::remove(path.c_str());
+using namespace std::string_literals;
 
-    input_file device;
-    device.open("/dev/null");
-    EXPECT_EQ(device.size(), 0u);
+namespace {
+
+// A file of `content` in the test's temporary directory, removed when it goes.
+class temporary_file {
+public:
+    explicit temporary_file(const std::string& content)
+        : path_(testing::TempDir() + "input_file_" + std::to_string(::getpid()) + "_" + std::to_string(next_++) + ".txt") {
+        std::ofstream(path_, std::ios::binary) << content;
+    }
+    ~temporary_file() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    static inline int next_ = 0;
+    std::string path_;
+};
+
+std::vector<std::string> extracted_words(std::istream& in) {
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+}  // namespace
+
+// The count must be the number of words the extraction then reads, from the file's start.
+TEST(InputFile, CountsTheWordsOfARegularFileAsTheExtractionReadsThem) {
+    const std::string cases[] = {
+        "",
+        " \t\n\v\f\r",
+        "one",
+        "  one two\nthree ",
+        "a\tb\nc\vd\fe\rf g",
+        "nul\0inside \x85" "next\xa0" "byte \x1c\x1d\x1e\x1f"s,  // no separators but the six
+        std::string(20000, 'x') + " " + std::string(3 * 8192, ' ') + "y",       // beyond one buffer
+    };
+    for (const std::string& content : cases) {
+        SCOPED_TRACE(testing::PrintToString(content.substr(0, 40)));
+        const temporary_file file_on_disk(content);
+        input_file file;
+        file.open(file_on_disk.path());
+        ASSERT_TRUE(file.good());
+        const std::size_t counted = file.count_words();
+        std::istringstream same(content);
+        const std::vector<std::string> words = extracted_words(file);
+        EXPECT_EQ(words, extracted_words(same));
+        EXPECT_EQ(counted, words.size());
+    }
+}
+
+// What cannot seek back is never counted, so never consumed; nor is a device without an end.
+TEST(InputFile, CountsNothingItCannotReadAgain) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string sent = "through a pipe";
+    ASSERT_EQ(::write(ends[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    ::close(ends[1]);
+    {
+        input_file pipe;
+        pipe.open("/proc/self/fd/" + std::to_string(ends[0]));
+        ASSERT_TRUE(pipe.good());
+        EXPECT_EQ(pipe.count_words(), 0u);
+        EXPECT_EQ(extracted_words(pipe), (std::vector<std::string>{"through", "a", "pipe"}));
+    }
+    ::close(ends[0]);
+
+    for (const char* device : {"/dev/null", "/dev/zero"}) {
+        input_file file;
+        file.open(device);
+        EXPECT_EQ(file.count_words(), 0u) << device;
+    }
+
+    // Once extraction has begun, the buffer holds bytes a count would lose.
+    const temporary_file file_on_disk("one two three");
+    input_file file;
+    file.open(file_on_disk.path());
+    std::string word;
+    file >> word;
+    EXPECT_EQ(file.count_words(), 0u);
+    EXPECT_EQ(extracted_words(file), (std::vector<std::string>{"two", "three"}));
 }
 
 // A failure carries the system's error in the exception, so that errno may

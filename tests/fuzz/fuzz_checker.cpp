@@ -2,12 +2,14 @@
 // bytes, compared with an independent model of the report. The first byte
 // says where the dictionary ends and the text begins. The second lowers the
 // sizes from which the word tree uses its index and its bulk insertion's
-// pipeline, so that short texts reach them, and says what size the reader
-// is told the text has: none, as through a pipe, its own, or a wrong one.
+// pipeline, so that short texts reach them, and says how many words the
+// reader is told the text has: none, as through a pipe, as many as it has,
+// or too few or too many, as where a file changes after it was counted.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     word_tree words;
     constexpr std::uint64_t from[] = {0, 1, 2, 5, 16, 64, 300, rb_tree_detail::place_thresholds{}.index_from};
     rb_tree_detail::tree_access::set_thresholds(words, {from[tuning % 8], from[tuning / 8 % 8]});
-    const std::uintmax_t told[] = {0, text.size(), text.size() / 3 + 1, 5 * std::uintmax_t{text.size()} + 7};
+    std::istringstream counting(text);
+    const auto count = static_cast<std::size_t>(
+        std::distance(std::istream_iterator<std::string>(counting), std::istream_iterator<std::string>()));
+    const std::size_t told[] = {0, count, count / 3 + 1, 5 * count + 7};
     read_dictionary(dictionary_in, dictionary);
     read_text(text_in, words, told[tuning / 64]);
     std::ostringstream out;
