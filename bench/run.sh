@@ -5,6 +5,11 @@
 #   small            the first 10 kB of the prose text (the usual use: a
 #                    short text against a large word list);
 #   prose            real prose: Debian's fortunes and /usr/share/common-licenses;
+#   source           real source code: the first 28 MB of the C and C++ files
+#                    under /usr/include, in name order;
+#   licences         real licence texts: the first 19 MB of every package's
+#                    /usr/share/doc/*/copyright, then /usr/share/common-licenses
+#                    (both real texts hold what the machine's packages install);
 #   N                a generated Zipf-like text of N MB (make_corpus);
 #   perturb          4096 one-byte words, then words of 1000 bytes up to
 #                    100 MB in all, every program run with MALLOC_PERTURB_=1,
@@ -32,7 +37,7 @@
 #                    full slots for every word;
 #   control-Nk       its control: the same text with each word's first
 #                    letter moved one on, which gives it ordinary hashes.
-# Default: every case but the shapes, in the order above, with N = 1 10 100.
+# Default: every case but the shapes and the floods, in the order above, with N = 1 10 100.
 # The dictionary is american-english-huge.
 #
 # Programs: build-bench/glossarin; build-bench-malloc/glossarin
@@ -90,9 +95,9 @@ for case in "$@"; do
         cases+=("$case")
     fi
 done
-((${#cases[@]})) || cases=(small prose 1 10 100 perturb huge huge-after-a huge-after-4096 huge-dictionary)
+((${#cases[@]})) || cases=(small prose source licences 1 10 100 perturb huge huge-after-a huge-after-4096 huge-dictionary)
 for case in "${cases[@]}"; do
-    [[ $case =~ ^([0-9]+|small|prose|perturb|huge|huge-after-a|huge-after-4096|huge-dictionary)$ ||
+    [[ $case =~ ^([0-9]+|small|prose|source|licences|perturb|huge|huge-after-a|huge-after-4096|huge-dictionary)$ ||
        $case =~ ^$shape_pattern$ || $case =~ ^(flood|control)-[1-9][0-9]*k$ ]] ||
         { echo "bench/run.sh: unknown case $case" >&2; exit 2; }
 done
@@ -191,6 +196,13 @@ make_text() {
         prose)
             [[ -d /usr/share/games/fortunes ]] || { echo "the prose case needs the package fortunes" >&2; exit 1; }
             write_prose "$2"
+            ;;
+        source)
+            find /usr/include -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.tcc' -o -name '*.c' \) -print0 |
+                LC_ALL=C sort -z | xargs -0 cat 2>/dev/null | head -c 28000000 > "$2" || true
+            ;;
+        licences)
+            cat /usr/share/doc/*/copyright /usr/share/common-licenses/* 2>/dev/null | head -c 19000000 > "$2" || true
             ;;
         flood-*k | control-*k)
             # The index holds n keys in at least n / 0.75 slots.

@@ -361,9 +361,9 @@ TEST_F(CliFaults, TextTooLargeForMemoryIsAReadFailure) {
     }
 }
 
-// A head of one-letter words makes a regular file look like far more words
-// than it holds; when the room reserved for them cannot be had, the run
-// goes on without it and gives the report, as the text itself fits.
+// A head of one-letter words, then megabytes of spaces: a regular file whose
+// size says far more words than it holds. Its room is taken for the words
+// it holds, so the run fits the limit and gives the report.
 TEST_F(CliFaults, AReservationThatFailsWhileTheTextFitsStillGivesTheReport) {
     if (wrapped() || address_sanitizer) GTEST_SKIP() << "needs the plain binary's address space";
     constexpr std::size_t words = 40 << 10;  // 80 KiB of "a\n"
