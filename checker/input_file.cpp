@@ -29,14 +29,16 @@ bool input_file_buffer::open(const std::string& path) {
 
 namespace {
 
-// Whether byte `c` ends a word as the extraction of a string reads it in the classic locale:
-// space, \t, \n, \v, \f or \r. Free of branches, so that counting runs many bytes a step.
-bool separates_words(unsigned char c) { return (c == ' ') | (static_cast<unsigned char>(c - '\t') < 5); }
+// 1 if byte `c` ends a word as the extraction of a string reads it in the classic locale (space,
+// \t, \n, \v, \f or \r), else 0: arithmetic, not branches, so that counting runs many bytes a step.
+unsigned separator(unsigned char c) {
+    return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(static_cast<unsigned char>(c - '\t') < 5);
+}
 
 // How many words start in `bytes` (`size` >= 1), after a separator if `after_separator`.
 std::size_t words_starting(const unsigned char* bytes, std::size_t size, bool after_separator) {
-    std::size_t starts = after_separator && !separates_words(bytes[0]);
-    for (std::size_t i = 1; i < size; ++i) starts += separates_words(bytes[i - 1]) & !separates_words(bytes[i]);
+    std::size_t starts = after_separator && separator(bytes[0]) == 0;
+    for (std::size_t i = 1; i < size; ++i) starts += separator(bytes[i - 1]) & (separator(bytes[i]) ^ 1u);
     return starts;
 }
 
@@ -55,7 +57,7 @@ std::size_t input_file_buffer::count_words() {
         if (got == 0) break;
         left -= got;
         words += words_starting(bytes, got, after_separator);
-        after_separator = separates_words(bytes[got - 1]);
+        after_separator = separator(bytes[got - 1]) != 0;
     }
     const bool failed = std::ferror(file_) != 0;
     std::clearerr(file_);
