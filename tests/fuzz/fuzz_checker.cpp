@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     word_tree words;
     constexpr std::uint64_t from[] = {0, 1, 2, 5, 16, 64, 300, rb_tree_detail::place_thresholds{}.index_from};
     rb_tree_detail::tree_access::set_thresholds(words, {from[tuning % 8], from[tuning / 8 % 8]});
-    std::istringstream counting(text);
-    const auto count = static_cast<std::size_t>(
-        std::distance(std::istream_iterator<std::string>(counting), std::istream_iterator<std::string>()));
+    const std::size_t count = report_model::split_and_fold(text).size();
     const std::size_t told[] = {0, count, count / 3 + 1, 5 * count + 7};
     read_dictionary(dictionary_in, dictionary);
     read_text(text_in, words, told[tuning / 64]);
