@@ -21,13 +21,14 @@
 #   huge-dictionary  the small text against the dictionary plus one word of
 #                    100 MB;
 #   SHAPE-1m         a make_shape text of 10^6 words of one shape, SHAPE one
-#                    of sorted, reverse-sorted, one-word, two-words,
+#                    of sorted, reverse-sorted, listed, listed-swapped,
+#                    listed-reversed, one-word, two-words,
 #                    hundreds-in-turn, thousands-in-turn, urls, paths,
-#                    long-words, numbers, mixed-case, log-lines, prose (the
-#                    words of the prose text over and over), zipf and
-#                    shuffled (see bench/make_shape.cpp);
+#                    long-words, ten-wide-words, numbers, mixed-case,
+#                    log-lines, prose (the words of the prose text over and
+#                    over), zipf and shuffled (support/text_shapes.h);
 #   SHAPE-10k        the same of 10^4 words;
-#   shapes           all thirty: each shape's 10k case, then its 1m case, in
+#   shapes           all 38: each shape's 10k case, then its 1m case, in
 #                    the order above;
 #   flood-Nk         N thousand different 8-letter words, 50 copies each,
 #                    shuffled, whose hashes as the key index spreads them
@@ -84,8 +85,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-shapes=(sorted reverse-sorted one-word two-words hundreds-in-turn thousands-in-turn urls paths long-words numbers
-        mixed-case log-lines prose zipf shuffled)
+shapes=(sorted reverse-sorted listed listed-swapped listed-reversed one-word two-words hundreds-in-turn
+        thousands-in-turn urls paths long-words ten-wide-words numbers mixed-case log-lines prose zipf shuffled)
 shape_pattern="($(IFS='|'; echo "${shapes[*]}"))-(10k|1m)"
 cases=()
 for case in "$@"; do

@@ -126,6 +126,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 expect_file <(cd "$prefix" && find . -type f | sort) "./bin/glossarin
 ./include/glossarin/rb_iterator.h
+./include/glossarin/rb_key_index.h
 ./include/glossarin/rb_lookahead.h
 ./include/glossarin/rb_node.h
 ./include/glossarin/rb_place.h

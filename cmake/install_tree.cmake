@@ -25,7 +25,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${doc_dir})
 # includes, and the diagnostic dump rb_print.h with the walk it uses. What
 # the checker alone uses stays in checker/. ci/stage_package.sh checks
 # the installed list.
-set(tree_headers rb_tree.h rb_node.h rb_iterator.h rb_lookahead.h rb_place.h rb_rebalance.h rb_print.h rb_preorder.h)
+set(tree_headers rb_tree.h rb_node.h rb_iterator.h rb_lookahead.h rb_place.h rb_key_index.h rb_rebalance.h rb_print.h rb_preorder.h)
 list(TRANSFORM tree_headers PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tree/glossarin/)
 install(FILES ${tree_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/glossarin)
 install(TARGETS glossarin_rb_tree EXPORT glossarin-targets INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -5,6 +5,10 @@
 // line) and, for the shape prose alone, from PROSE_TEXT. SHAPE is one of
 //   sorted             the list in lower case, each word ceil(WORDS / list size) times, in byte order, cut at WORDS;
 //   reverse-sorted     the same in the reverse order;
+//   listed             the list in its own order, not folded (a dictionary's order, capitals
+//                      among lower case), each word ceil(WORDS / list size) times in a row;
+//   listed-swapped     the same with one in a hundred words swapped with the word after it;
+//   listed-reversed    listed in the reverse order;
 //   one-word           alpha, WORDS times;
 //   two-words          alpha and beta in turn;
 //   hundreds-in-turn   300 different list words, over and over in the same order;
@@ -12,6 +16,7 @@
 //   urls               https://example.com/a/b/c/d/ and a 7-digit number;
 //   paths              /home/user/src/project/W1/W2/W3.EXT, the words Zipf-drawn;
 //   long-words         8 to 30 list words run together;
+//   ten-wide-words     10 words of 201 bytes that share their first 195, drawn at random;
 //   numbers            integers of 1 to 12 digits, log-uniform, a tenth with a decimal part, an eighth negative;
 //   mixed-case         Zipf-drawn words in lower case, Capitalised or UPPER CASE (1/2, 3/8, 1/8);
 //   log-lines          lines of a service log: time, host, process, level, request, status, size, duration;
@@ -179,6 +184,48 @@ inline void shuffled(Context& c) {
     for (std::uint64_t i = 0; i < c.words; ++i) order[i] = i;
     std::shuffle(order.begin(), order.end(), c.rng);
     for (std::uint64_t i : order) c.out.put(s[i], '\n');
+}
+
+// The listed shapes: the list as it comes, each word's copies side by side.
+struct ListedCopies {
+    std::vector<std::string> list;
+    std::uint64_t copies;
+
+    ListedCopies(std::vector<std::string> words, std::uint64_t total) : list(std::move(words)) {
+        copies = std::max<std::uint64_t>(1, (total + list.size() - 1) / list.size());
+    }
+    std::uint64_t size() const { return copies * list.size(); }
+    const std::string& operator[](std::uint64_t i) const { return list[i / copies]; }
+};
+
+inline void listed(Context& c) {
+    const ListedCopies s(load_words(c.word_list), c.words);
+    for (std::uint64_t i = 0; !c.out.done(); ++i) c.out.put(s[i], '\n');
+}
+
+inline void listed_swapped(Context& c) {
+    const ListedCopies s(load_words(c.word_list), c.words);
+    std::vector<std::uint64_t> order(c.words);
+    for (std::uint64_t i = 0; i < c.words; ++i) order[i] = i;
+    for (std::uint64_t i = 0; i + 1 < c.words; ++i)
+        if (uniform<int>(c.rng, 0, 99) == 0) std::swap(order[i], order[i + 1]);
+    for (std::uint64_t i : order) c.out.put(s[i], '\n');
+}
+
+inline void listed_reversed(Context& c) {
+    const ListedCopies s(load_words(c.word_list), c.words);
+    for (std::uint64_t i = s.size(); !c.out.done(); --i) c.out.put(s[i - 1], '\n');
+}
+
+inline void ten_wide_words(Context& c) {
+    const std::string start(195, 'w');
+    std::vector<std::string> ten;
+    for (int k = 0; k < 10; ++k) {
+        std::string w = start;
+        for (int letter = 0; letter < 6; ++letter) w += static_cast<char>('a' + uniform<int>(c.rng, 0, 25));
+        ten.push_back(w);
+    }
+    while (!c.out.done()) c.out.put(ten[uniform<std::size_t>(c.rng, 0, 9)], '\n');
 }
 
 inline void one_word(Context& c) {
@@ -351,9 +398,12 @@ struct Shape {
     void (*write)(Context&);
 };
 
-inline const std::array<Shape, 15> shapes{{
+inline const std::array<Shape, 19> shapes{{
     {"sorted", sorted},
     {"reverse-sorted", reverse_sorted},
+    {"listed", listed},
+    {"listed-swapped", listed_swapped},
+    {"listed-reversed", listed_reversed},
     {"one-word", one_word},
     {"two-words", two_words},
     {"hundreds-in-turn", [](Context& c) { in_turn(c, 300); }},
@@ -361,6 +411,7 @@ inline const std::array<Shape, 15> shapes{{
     {"urls", urls},
     {"paths", paths},
     {"long-words", long_words},
+    {"ten-wide-words", ten_wide_words},
     {"numbers", numbers},
     {"mixed-case", mixed_case},
     {"log-lines", log_lines},

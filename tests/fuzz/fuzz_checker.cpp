@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> dictionary;
     word_tree words;
     constexpr std::uint64_t from[] = {0, 1, 2, 5, 16, 64, 300, rb_tree_detail::place_thresholds{}.index_from};
-    rb_tree_detail::tree_access::set_thresholds(words, {from[tuning % 8], from[tuning / 8 % 8]});
+    rb_tree_detail::tree_access::set_thresholds(words, {from[tuning % 8], from[tuning / 8 % 8], from[(tuning + tuning / 8) % 8]});
     const std::size_t count = report_model::split_and_fold(text).size();
     const std::size_t told[] = {0, count, count / 3 + 1, 5 * count + 7};
     read_dictionary(dictionary_in, dictionary);

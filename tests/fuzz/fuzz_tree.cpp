@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte lowers the sizes from which the tree uses its index and its bulk
     // insertion's pipeline, so that trees of a few hundred nodes reach them.
     constexpr std::uint64_t from[] = {0, 1, 3, 8, 32, 100, 250, rb_tree_detail::place_thresholds{}.index_from};
-    const rb_tree_detail::place_thresholds thresholds{from[in.below(8)], from[in.below(8)]};
+    const rb_tree_detail::place_thresholds thresholds{from[in.below(8)], from[in.below(8)], from[in.below(8)]};
     tree t;
     model m;
     while (!in.empty()) {

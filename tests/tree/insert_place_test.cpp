@@ -58,7 +58,7 @@ void expect_descent_tree(const std::vector<std::string>& words) {
     EXPECT_EQ(tree_shape::shape(loaded), expected);
 
     word_tree piped;
-    rb_tree_detail::tree_access::set_thresholds(piped, {0, 0});
+    rb_tree_detail::tree_access::set_thresholds(piped, {0, 0, 0});
     piped.copy_with_lookahead(words.begin(), words.end(), std::inserter(piped, piped.end()));
     EXPECT_EQ(tree_shape::shape(piped), expected);
 }
@@ -192,6 +192,12 @@ TEST(InsertPlace, CollidingHashesAndKeysWithoutAHashBuildTheDescentsTree) {
         }
         EXPECT_EQ(tree_shape::shape(colliding), expected);
         EXPECT_EQ(tree_shape::shape(unhashed), expected);
+        // Through the bulk insertion, whose fetching ahead meets the index's collisions.
+        const std::vector<colliding_word> keys(words.begin(), words.end());
+        rb_tree<colliding_word, test_word_less> piped;
+        rb_tree_detail::tree_access::set_thresholds(piped, {0, 0, 0});
+        piped.copy_with_lookahead(keys.begin(), keys.end(), std::inserter(piped, piped.end()));
+        EXPECT_EQ(tree_shape::shape(piped), expected);
     }
 }
 
@@ -386,12 +392,16 @@ TEST(InsertPlace, AWordInsertedAfterItsSuccessorsWereRewrittenIntoItGoesAfterThe
 
 TEST(InsertPlace, BatchesWithErasuresAndRewrittenKeysBuildTheDescentsTree) {
     // Two trees given the same batches, erasures and rewrites: one through the bulk
-    // insertion with its index and pipeline from the first element, one by the plain descent
-    // alone. Erasure and the repairs are shared code, so equal shapes mean equal places.
-    constexpr rb_tree_detail::place_thresholds everything{0, 0};
-    constexpr rb_tree_detail::place_thresholds nothing{UINT64_MAX, UINT64_MAX};
-    for (unsigned seed = 1; seed <= 4; ++seed) {
+    // insertion, one by the plain descent alone. Erasure and the repairs are shared code, so
+    // equal shapes mean equal places. The bulk insertion's thresholds: its index and pipeline
+    // from the first element; or crossed within the batches, where the pipeline stops and
+    // starts again as the few words of one batch (300) or the many of another (5000) bring new
+    // keys, and as erasures make the tree forget them.
+    constexpr rb_tree_detail::place_thresholds thresholds[] = {{0, 0, 0}, {100, 1000, 400}, {1, 5, 6000}};
+    constexpr rb_tree_detail::place_thresholds nothing{UINT64_MAX, UINT64_MAX, UINT64_MAX};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
+        const rb_tree_detail::place_thresholds everything = thresholds[seed % 3];
         std::mt19937 rng(seed);
         word_tree eager, plain;
         rb_tree_detail::tree_access::set_thresholds(eager, everything);
@@ -435,4 +445,107 @@ TEST(InsertPlace, BatchesWithErasuresAndRewrittenKeysBuildTheDescentsTree) {
         }
         EXPECT_EQ(tree_checks::check_structure(eager), "");
     }
+}
+
+namespace {
+
+// Numbered words in runs of `copies` copies, the runs in order (or the reverse), and after
+// each run's first copy one more of the word of the run before: runs that the shortcut after
+// the node inserted last serves (from 6 copies on it fits most insertions), and returns to a
+// word that it must not place there, right after a word that went beyond an end.
+std::vector<std::string> runs_with_returns(bool ascending, int copies, int runs) {
+    std::vector<std::string> words;
+    auto word = [](int n) {
+        char text[24];
+        std::snprintf(text, sizeof text, "r%06d", n);
+        return std::string(text);
+    };
+    for (int r = 0; r < runs; ++r) {
+        const int n = ascending ? r : runs - r;
+        for (int c = 0; c < copies; ++c) {
+            words.push_back(word(n));
+            if (c == 0 && r > 0) words.push_back(word(ascending ? n - 1 : n + 1));
+        }
+    }
+    return words;
+}
+
+// A tree whose insert erases the element before each new one at every `erase_every`-th
+// insertion, as a derived tree may: it sees every insertion of the bulk one, erases included.
+struct erasing_tree : word_tree {
+    using word_tree::insert;
+    explicit erasing_tree(unsigned every) : erase_every(every) {}
+    iterator insert(std::string value) override {
+        iterator placed = word_tree::insert(std::move(value));
+        if (++inserted % erase_every == 0 && placed != begin()) erase(std::prev(placed));
+        return placed;
+    }
+    unsigned erase_every;
+    unsigned inserted = 0;
+};
+
+}  // namespace
+
+TEST(InsertPlace, RunsInOrderWithReturnsBuildTheDescentsTree) {
+    // The shortcut serves the runs (most words go right after the one before them) and must
+    // not take the returns, one at a time and through the bulk insertion, at either end.
+    for (const bool ascending : {true, false}) {
+        for (const int copies : {1, 6, 12}) {
+            SCOPED_TRACE(testing::Message() << (ascending ? "ascending" : "descending") << ", copies " << copies);
+            expect_descent_tree(runs_with_returns(ascending, copies, 3000));
+        }
+    }
+}
+
+TEST(InsertPlace, TheNodeInsertedLastPlacesNothingOnceItIsErased) {
+    // Words in order, each right after the one before it, until the one inserted last is
+    // erased, alone (pending: its key and links stay as they were) or as a range (released):
+    // a word that would have gone right after it must be linked into the tree, after all.
+    for (const bool as_range : {false, true}) {
+        SCOPED_TRACE(as_range ? "range" : "alone");
+        word_tree t;
+        std::multiset<std::string> model;
+        std::vector<std::string> in_order = shuffled_numbered_words(2000, 0);
+        std::sort(in_order.begin(), in_order.end());
+        for (std::size_t i = 0; i < in_order.size(); ++i) {
+            auto placed = t.insert(in_order[i]);
+            model.insert(in_order[i]);
+            if (i % 200 != 199) continue;
+            model.erase(model.find(*placed));
+            const std::string next = *placed + "x";
+            if (as_range)
+                t.erase(placed, std::next(placed));
+            else
+                t.erase(placed);
+            t.insert(next);
+            model.insert(next);
+            ASSERT_EQ(tree_checks::check_structure(t), "") << i;
+            ASSERT_TRUE(std::equal(t.begin(), t.end(), model.begin(), model.end())) << i;
+        }
+    }
+}
+
+TEST(InsertPlace, TheBulkInsertionInsertsEveryElementWhateverStopsItsPipeline) {
+    constexpr rb_tree_detail::place_thresholds eager{0, 0, 0};
+    // A derived tree that erases during the bulk insertion, which must then go on with every
+    // remaining element; its tree is that of the same insertions one at a time.
+    for (const unsigned every : {1u, 7u, 500u}) {
+        SCOPED_TRACE(every);
+        const auto words = wandering_words(every, 20000, 3000);
+        erasing_tree bulk(every), one_by_one(every);
+        rb_tree_detail::tree_access::set_thresholds(bulk, eager);
+        bulk.copy_with_lookahead(words.begin(), words.end(), std::inserter(bulk, bulk.end()));
+        for (const auto& w : words) one_by_one.insert(w);
+        EXPECT_EQ(bulk.inserted, words.size());
+        EXPECT_EQ(tree_shape::shape(bulk), tree_shape::shape(one_by_one));
+    }
+    // A text of new words, then of the same words again and again: the pipeline runs while
+    // new keys come, and stops once the text turns repetitive with fewer keys than it needs.
+    std::vector<std::string> words = shuffled_numbered_words(3000, 4);
+    for (int again = 0; again < 10; ++again)
+        for (std::size_t i = 0; i < 3000; ++i) words.push_back(words[(i * 7 + static_cast<std::size_t>(again)) % 3000]);
+    word_tree bulk;
+    rb_tree_detail::tree_access::set_thresholds(bulk, {0, 0, 5000});
+    bulk.copy_with_lookahead(words.begin(), words.end(), std::inserter(bulk, bulk.end()));
+    EXPECT_EQ(tree_shape::shape(bulk), descent_shape(words));
 }

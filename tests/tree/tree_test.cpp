@@ -141,7 +141,7 @@ TEST(TreeInsert, LookaheadOnlyReads) {
     tree plain, warmed;
     fill(plain, words);
     // The index and the stages from the first insertion on, so that they meet every rotation.
-    rb_tree_detail::tree_access::set_thresholds(warmed, {0, 0});
+    rb_tree_detail::tree_access::set_thresholds(warmed, {0, 0, 0});
     warmed.copy_with_lookahead(words.begin(), words.end(), std::inserter(warmed, warmed.end()));
     EXPECT_EQ(shape(warmed), shape(plain));
     EXPECT_EQ(tree_checks::check_structure(warmed), "");

@@ -20,6 +20,27 @@ inline void prefetch(const void* address) {
 #endif
 }
 
+// Starts loading what comparing `key` reads beyond its node, where T keeps its elements
+// elsewhere, as a long string does; nothing for other keys. Only the first bytes: most
+// comparisons end there.
+template <class T>
+void prefetch_key(const T& key) {
+    if constexpr (requires { key.data(); }) prefetch(key.data());
+}
+
+// Whether `key` keeps its elements outside itself, so that comparing it with others loads
+// memory beyond their nodes.
+template <class T>
+bool key_elsewhere(const T& key) {
+    if constexpr (requires { key.data(); }) {
+        const auto* at = reinterpret_cast<const unsigned char*>(key.data());
+        const auto* self = reinterpret_cast<const unsigned char*>(&key);
+        return at < self || at >= self + sizeof key;
+    } else {
+        return false;
+    }
+}
+
 // The way from a node to the next in order, one link a step, so that a walk can fetch each node
 // a step before it reads it: down to the right child and then left while it can, or else up
 // while coming from a right child, and one link more (to nil past the root). Each step reads

@@ -1,44 +1,31 @@
-// Where a new key goes in an rb_tree: place_finder::find(root, smallest, largest, size, key) returns the two
-// neighbours in order of the empty link where the descent from the root would attach `key`, the
-// last element not greater than it and the first greater one. A key not less than the largest
-// element, or less than the smallest, goes beside it at once, as sorted, reversed or repeated
-// text needs; the tree keeps its ends. From index_from elements on, for keys std::hash knows, an
-// index maps keys inserted since to the node that received each last; when that node
-// holds an equivalent key and its successor is greater, the key goes right after it. The index is
-// checked against the keys, never trusted: a key rewritten through an iterator or a hash
-// collision costs a descent, never a wrong place. Every node it names is linked: the tree makes
-// it forget all before an erasure. The warming stages fetch, ahead of find(), what it and the
-// colour repair will read; rb_lookahead.h runs them.
+// place_finder: where a new key goes in an rb_tree. find() returns the gap, the two neighbours
+// in order of the empty link where the descent from the root would attach the key: the last
+// element not greater than it and the first greater one. It tries, in this order:
+//   1. right after the node inserted last, when last <= key < its successor: texts in order,
+//      and a word's copies in a row; tried while a shortcut serves, else once in 64 insertions;
+//   2. beyond the largest or before the smallest element: sorted and reversed texts;
+//   3. from index_from elements on, for keys std::hash knows, right after the key's last copy
+//      as the key index names it (rb_key_index.h), when that node holds an equivalent key and
+//      its successor is greater: repeated words;
+//   4. the descent from the root.
+// Invariants and reasons:
+//   - every shortcut is checked against the keys, never trusted: a key rewritten through an
+//     iterator or a hash collision costs a descent, never a wrong place;
+//   - every node it names is linked: the tree makes it forget() all before an erasure;
+//   - a shortcut gives the gap the descent would reach, so the tree is the same link for link;
+//   - the bulk insertion (rb_lookahead.h) fetches ahead along the same route, with the same
+//     members: the end tests, serving(), the index, descent_step, the tree's successor walk.
 #ifndef GLOSSARIN_TREE_RB_PLACE_H
 #define GLOSSARIN_TREE_RB_PLACE_H
 
 #include <algorithm>
-#include <chrono>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <new>
-#include <random>
 
+#include <glossarin/rb_key_index.h>
 #include <glossarin/rb_node.h>
 
 namespace rb_tree_detail {
-
-template <class T>
-concept hashable = requires(const T& t) {
-    { std::hash<T>()(t) } -> std::convertible_to<std::size_t>;
-};
-
-// std::hash<T> of `key`, its bits spread: some standard libraries hash an integer to itself, and
-// linear probing on keys that fill a range of slots would then walk long runs of full slots.
-template <hashable T>
-std::size_t key_hash(const T& key) {
-    std::uint64_t h = std::hash<T>()(key);
-    h = (h ^ (h >> 32)) * 0x9E3779B97F4A7C15u;
-    return static_cast<std::size_t>(h ^ (h >> 29));
-}
 
 // A new element's neighbours in order, nil for none: either `before` has no right child, or
 // `after`, the leftmost node of before's right subtree (or the smallest), has no left child.
@@ -48,122 +35,6 @@ struct gap {
     Node* after;
 };
 
-// Linear probing over a power-of-two number of slots, each with the whole hash, so that a
-// probe loads a node only for a likely match. Two rules keep every probe short whatever the
-// keys: where probing starts is the hash mixed with a secret drawn when the slots are made, so
-// that no text can choose keys that all start at one slot; and each hash has at most one slot,
-// which the key met last takes over, so that keys whose whole hashes agree (such keys can be
-// built for any fixed string hash) share that slot and cost one key comparison each, then the
-// descent.
-template <class Node>
-class key_index {
-public:
-    struct slot {
-        Node* node = nullptr;
-        std::size_t hash = 0;
-    };
-
-    // The slot where probing for `hash` starts (nullptr while empty).
-    const slot* first_slot(std::size_t hash) const { return slots_ ? &slots_[home(hash)] : nullptr; }
-
-    // The node of the slot with `hash`, by hashes alone: what a lookup likely finds.
-    Node* likely_node(std::size_t hash) const {
-        if (!slots_) return nullptr;
-        for (std::size_t i = home(hash); slots_[i].node != nullptr; i = (i + 1) & mask_)
-            if (slots_[i].hash == hash) return slots_[i].node;
-        return nullptr;
-    }
-
-    // The slot of `hash` and whether `same_key` accepts its node's key (found); else the slot of
-    // that hash holding another key (stale or colliding) or the first free one, where a node
-    // for `hash` goes. `at` is nullptr while the index is empty.
-    struct lookup {
-        slot* at;
-        bool found;
-    };
-    template <class SameKey>
-    lookup find(std::size_t hash, SameKey same_key) {
-        if (!slots_) return lookup{nullptr, false};
-        for (std::size_t i = home(hash);; i = (i + 1) & mask_) {
-            slot& s = slots_[i];
-            if (s.node == nullptr) return lookup{&s, false};
-            if (s.hash == hash) return lookup{&s, same_key(s.node->key)};
-        }
-    }
-
-    // Records `z` in `s`, a slot find() returned for `hash`, growing first if needed; if it
-    // cannot grow, the index stays as it was and only misses the keys it never learnt.
-    void record(slot* s, Node* z, std::size_t hash) {
-        if (s != nullptr && s->node != nullptr) {
-            *s = slot{z, hash};
-            return;
-        }
-        if (s == nullptr || 4 * (used_ + 1) > 3 * (mask_ + 1)) {
-            if (!grow()) return;
-            s = &free_slot(hash);
-        }
-        *s = slot{z, hash};
-        ++used_;
-    }
-
-    // Forgets every key and releases the slots.
-    void clear() {
-        slots_.reset();
-        mask_ = 0;
-        used_ = 0;
-    }
-
-private:
-    // The first table's size: a short run's memory against more doublings on a long one.
-    static constexpr std::size_t initial_slots = 1 << 10;
-
-    // Where probing for `hash` starts: every bit of the hash and of the secret moves every bit
-    // of the result (the finaliser of MurmurHash3).
-    std::size_t home(std::size_t hash) const {
-        std::uint64_t h = static_cast<std::uint64_t>(hash) ^ secret_;
-        h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDu;
-        h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53u;
-        return static_cast<std::size_t>(h ^ (h >> 33)) & mask_;
-    }
-
-    // A secret for a new table; where the system has no random source, whatever the address of
-    // the table and the clock give.
-    static std::uint64_t draw_secret(const void* table) {
-        try {
-            std::random_device source;
-            return (std::uint64_t{source()} << 32) ^ source();
-        } catch (...) {
-            const auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-            return ticks ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(table));
-        }
-    }
-
-    slot& free_slot(std::size_t hash) {
-        std::size_t i = home(hash);
-        while (slots_[i].node != nullptr) i = (i + 1) & mask_;
-        return slots_[i];
-    }
-
-    // Twice the slots (or the first ones), entries moved over; false, unchanged, without memory.
-    bool grow() {
-        const std::size_t old_count = slots_ ? mask_ + 1 : 0;
-        const std::size_t count = old_count ? 2 * old_count : initial_slots;
-        std::unique_ptr<slot[]> old(new (std::nothrow) slot[count]);
-        if (!old) return false;
-        old.swap(slots_);
-        mask_ = count - 1;
-        if (old_count == 0) secret_ = draw_secret(slots_.get());
-        for (std::size_t i = 0; i < old_count; ++i)
-            if (old[i].node != nullptr) free_slot(old[i].hash) = old[i];
-        return true;
-    }
-
-    std::unique_ptr<slot[]> slots_;
-    std::size_t mask_ = 0;
-    std::size_t used_ = 0;
-    std::uint64_t secret_ = 0;
-};
-
 // The sizes from which the place finder and the tree's bulk insertion use their machinery:
 // below them the tree stays in cache, where a descent costs about a hash, and an index would
 // cost only memory, a pipeline only its own work. Tests and fuzzers lower them, to reach the
@@ -171,6 +42,9 @@ private:
 struct place_thresholds {
     std::uint64_t index_from = 1 << 16;
     std::uint64_t pipeline_from = 1 << 18;
+    // In a repetitive text, the new keys the index must have met for the pipeline to run:
+    // fewer, and their last copies and the paths to them stay in cache.
+    std::uint64_t pipeline_keys_from = 1 << 12;
 };
 
 template <class T, class Compare>
@@ -179,95 +53,102 @@ public:
     using node_type = rb_node<T>;
     static constexpr bool indexed = hashable<T>;
 
-    // The neighbours of the place of `key` in the tree of `size` elements at `root`, whose end
-    // nodes are `smallest` and `largest` (nil when empty) (see the top); once a node is linked
-    // there, record().
+    // The gap of `key` in the tree of `size` elements at `root`, whose end nodes are `smallest`
+    // and `largest` (nil when empty) (see the top); once a node is linked there, record().
     gap<node_type> find(node_type* root, node_type* smallest, node_type* largest, std::uint64_t size,
                         const T& key) {
         if constexpr (indexed) looked_up_ = false;
+        if (after_last_tried()) {
+            const bool fits = after_last(key);
+            after_last_fitted_ = fits;
+            after_last_fits_ = fits ? std::min(after_last_fits_ + 1, rate_full) : std::max(after_last_fits_, 1u) - 1;
+            // Only while serving: its placements leave the index as it was, which the keys of a
+            // text in order seldom need again, while those of others do.
+            if (fits && serving()) return gap<node_type>{last_, last_next_};
+        }
         if (beyond_largest(largest, key)) return gap<node_type>{largest, nil};
         if (beyond_smallest(smallest, key)) return gap<node_type>{nil, smallest};
         if constexpr (indexed) {
             looked_up_ = size >= thresholds.index_from;
             if (!looked_up_) return descend(root, key);
-            hash_ = rb_tree_detail::key_hash(key);
+            hash_ = key_hash(key);
             const auto found = index_.find(hash_, [&key](const T& other) { return equivalent(key, other); });
             slot_ = found.at;
+            if (!found.found && slot_ != nullptr && slot_->node != nullptr) keys_collide_ = true;
             if (found.found) {
-                node_type* last = slot_->node;
-                node_type* next = last->successor();
-                if (next == nil || Compare()(key, next->key)) return gap<node_type>{last, next};
+                node_type* copy = slot_->node;
+                node_type* next = copy->successor();
+                if (next == nil || Compare()(key, next->key)) return gap<node_type>{copy, next};
             }
         }
         return descend(root, key);
     }
 
-    // Records `z`, just linked at `g` from find(), as its key's last node: always if its key was
-    // there before; if not, only while most recent insertions were of keys met again. So a text
-    // of mostly different words (numbers, addresses) leaves the index small, and in a repetitive
-    // one a key has its slot from its first insertion on.
+    // Records `z`, just linked at `g` from find(): it is the node inserted last, and, if its key
+    // was looked up in the index, that key's last node: always if its key was there before; if
+    // not, only while most recent insertions were of keys met again. So a text of mostly
+    // different words (numbers, addresses) leaves the index small, and in a repetitive one a key
+    // has its slot from its first insertion on.
     void record(node_type* z, gap<node_type> g) {
+        last_ = z;
+        last_next_ = g.after;
         if constexpr (indexed) {
             // A key placed at an end is learnt at its next insertion.
             if (!looked_up_ || g.after == nil || g.before == nil) return;
             // g.before is not greater than z's key: equivalent unless less.
             const bool again = !Compare()(g.before->key, z->key);
-            repeats_ = again ? std::min(repeats_ + 1, repeats_full) : std::max(repeats_, 1u) - 1;
-            if (again || 2 * repeats_ >= repeats_full) index_.record(slot_, z, hash_);
+            repeats_ = again ? std::min(repeats_ + 1, rate_full) : std::max(repeats_, 1u) - 1;
+            if (!again) ++new_keys_;
+            if (again || repetitive()) index_.record(slot_, z, hash_);
         }
     }
 
     // Forgets every node; called before anything unlinks one.
     void forget() {
         if constexpr (indexed) index_.clear();
+        new_keys_ = 0;
+        keys_collide_ = false;
+        last_ = last_next_ = nil;
+        after_last_fitted_ = false;
         ++forgotten_;
     }
 
     // How often forget() ran: a bulk insertion's fetches ahead stand only while it stays.
     std::uint64_t forgotten() const { return forgotten_; }
 
-    // Cache warming for find() of a key to insert soon: warm_slot, warm_last_copy and
-    // warm_repair, run in this order some insertions apart, each fetch what the next one, or
-    // find() and the colour repair, will read. They change nothing, and a warming that a change
-    // of the tree made stale costs only the fetches.
-    struct warming {
-        std::size_t hash = 0;
-        const node_type* last = nullptr;  // the key's last copy, as the index likely names it
-        bool at_end = false;              // the key goes beyond the largest or the smallest element
-    };
+    // Whether the shortcut after the node inserted last serves: it fitted most of the recent
+    // insertions it was tried on. Then a key not less than the one before it likely goes there.
+    bool serving() const { return 2 * after_last_fits_ > rate_full; }
 
-    // Hashes `key` and fetches its first index slot.
-    warming warm_slot(const T& key) const {
-        warming w;
-        if constexpr (indexed) {
-            w.hash = rb_tree_detail::key_hash(key);
-            if (const auto* s = index_.first_slot(w.hash)) rb_tree_detail::prefetch(s);
+    // Whether the bulk insertion's pipeline pays in a tree of `size` elements: in a large tree,
+    // unless the text is repetitive and has brought few new keys since the index began (few
+    // different words, whose nodes stay in cache). New keys, not the index's slots, are counted:
+    // keys whose hashes collide share one slot.
+    bool pipeline_pays(std::uint64_t size) const {
+        if (size < thresholds.pipeline_from) return false;
+        if constexpr (indexed) return !repetitive() || new_keys_ >= thresholds.pipeline_keys_from;
+        return true;
+    }
+
+    // Whether the index has named a node of another key for a key's hash since forget(): keys
+    // whose whole hashes agree, as a crafted text brings, or a key rewritten through an
+    // iterator. Until then, fetching ahead trusts a slot on its hash alone.
+    bool keys_collide() const { return keys_collide_; }
+
+    // The key index, for fetching ahead.
+    const key_index<node_type>& index() const { return index_; }
+
+    // One level of the descent towards the place of `key`: the child of `n` it goes on to, with
+    // `g` narrowed by n.
+    template <class Node>
+    static Node* descent_step(Node* n, const T& key, gap<Node>& g) {
+        if (Compare()(key, n->key)) {
+            g.after = n;
+            return n->left;
         }
-        (void)key;
-        return w;
+        g.before = n;
+        return n->right;
     }
-
-    // Notes whether `key` goes beyond an end of the tree (`smallest`, `largest`, nil when
-    // empty); else fetches w.last, the node the index names, or leaves it nullptr: a likely new
-    // key, whose descent the caller may walk ahead.
-    void warm_last_copy(warming& w, const T& key, const node_type* smallest, const node_type* largest) const {
-        w.at_end = beyond_largest(largest, key) || beyond_smallest(smallest, key);
-        if constexpr (indexed) w.last = w.at_end ? nullptr : index_.likely_node(w.hash);
-        if (w.last != nullptr) rb_tree_detail::prefetch(w.last);
-    }
-
-    // If the new node will hang below w.last, fetches the nodes the repair's first step reads
-    // beyond it: its uncle and its great-grandparent.
-    void warm_repair(const warming& w) const {
-        if (w.last == nullptr || w.last->right != nil) return;
-        if (const node_type* p = w.last->parent; p != nil) {
-            rb_tree_detail::prefetch(sibling(w.last));
-            rb_tree_detail::prefetch(p->parent);
-        }
-    }
-
-    // Whether `key` goes left of `n` in the descent towards its place: the descent's one step.
-    static bool goes_left(const node_type* n, const T& key) { return Compare()(key, n->key); }
 
     // The other child of n's parent (nil's children are nil): the uncle of a node hung below n.
     static const node_type* sibling(const node_type* n) {
@@ -283,36 +164,60 @@ public:
         return smallest != nil && Compare()(key, smallest->key);
     }
 
+    static bool equivalent(const T& a, const T& b) { return !Compare()(a, b) && !Compare()(b, a); }
+
     place_thresholds thresholds;
 
 private:
     static constexpr node_type* nil = node_type::nil;
 
-    static bool equivalent(const T& a, const T& b) { return !Compare()(a, b) && !Compare()(b, a); }
+    // Whether `key` goes right after the node inserted last: last <= key < its successor. That
+    // successor is the one the last insertion found, which only a later insertion between them
+    // (then itself the last) or an erasure (which forgets both) can change.
+    bool after_last(const T& key) const {
+        return last_ != nil && !Compare()(key, last_->key) && (last_next_ == nil || Compare()(key, last_next_->key));
+    }
 
+    // Whether to try after_last: while it serves or has just fitted, else once in `retry_every`
+    // insertions, so that a text it does not fit pays nearly nothing for it, and one it fits is
+    // found out within a few dozen insertions.
+    bool after_last_tried() {
+        static constexpr unsigned retry_every = 64;
+        if (after_last_fitted_ || serving()) return true;
+        if (++untried_ < retry_every) return false;
+        untried_ = 0;
+        return true;
+    }
+
+    // Whether most recent insertions were of keys met again (see record()).
+    bool repetitive() const { return 2 * repeats_ >= rate_full; }
+
+    // The descent from the root; whichever child the comparison picks is on its way meanwhile.
     static gap<node_type> descend(node_type* root, const T& key) {
         gap<node_type> g{nil, nil};
         for (node_type* n = root; n != nil;) {
-            // Whichever child the comparison picks is on its way meanwhile.
-            rb_tree_detail::prefetch(n->left);
-            rb_tree_detail::prefetch(n->right);
-            if (goes_left(n, key)) {
-                g.after = n;
-                n = n->left;
-            } else {
-                g.before = n;
-                n = n->right;
-            }
+            prefetch(n->left);
+            prefetch(n->right);
+            n = descent_step(n, key, g);
         }
         return g;
     }
 
     key_index<node_type> index_;
     std::uint64_t forgotten_ = 0;
-    // How many of the recent insertions were of keys met again, against those of new ones: a
-    // count that goes up for one and down for the other, between 0 and repeats_full.
-    static constexpr unsigned repeats_full = 64;
-    unsigned repeats_ = repeats_full;
+    // Rates of recent events: a count that goes up for each that happened and down for each
+    // that did not, between 0 and rate_full. repeats_: insertions of keys met again, against
+    // those of new ones; after_last_fits_: tries of after_last that fitted.
+    static constexpr unsigned rate_full = 64;
+    unsigned repeats_ = rate_full;
+    unsigned after_last_fits_ = 0;
+    unsigned untried_ = 0;             // insertions since after_last was last tried
+    bool after_last_fitted_ = false;  // at its last try
+    std::uint64_t new_keys_ = 0;  // keys met for the first time since the index began
+    bool keys_collide_ = false;
+    // The node inserted last and its successor then, nil after forget().
+    node_type* last_ = nil;
+    node_type* last_next_ = nil;
     // What find() found, for record().
     bool looked_up_ = false;
     typename key_index<node_type>::slot* slot_ = nullptr;

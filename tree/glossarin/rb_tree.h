@@ -357,6 +357,7 @@ private:
 
     // Finds the ends again, after nodes were relinked by other means than the tree's own.
     void recompute_ends() {
+        places.forget();
         if (root == nil) {
             if (ends != &no_ends) *ends = ends_type{nil, nil};
             end_largest = nil;
