@@ -17,7 +17,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include <glossarin/rb_place.h>
+#include <glossarin/rb_key_index.h>
+
+#include "shuffled_copies.h"
 
 namespace {
 
@@ -53,16 +55,5 @@ int main(int argc, char* argv[]) {
     if (kind == "control")
         for (std::string& w : found) w[0] = w[0] == 'z' ? 'a' : static_cast<char>(w[0] + 1);
 
-    std::vector<std::uint32_t> order;
-    order.reserve(words * copies);
-    for (std::uint64_t c = 0; c < copies; ++c)
-        for (std::uint32_t i = 0; i < words; ++i) order.push_back(i);
-    std::shuffle(order.begin(), order.end(), rng);
-    std::string out;
-    for (std::uint32_t i : order) {
-        out += found[i];
-        out += '\n';
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    return write_shuffled_copies(found, copies, rng) ? 0 : 1;
 }

@@ -38,6 +38,11 @@
 #                    full slots for every word;
 #   control-Nk       its control: the same text with each word's first
 #                    letter moved one on, which gives it ordinary hashes.
+#   collide-Nk       N thousand different 16-byte words that share one whole
+#                    std::hash<std::string> value, 10 copies each, shuffled
+#                    (bench/make_collisions.cpp); their bytes are not all
+#                    printable, so leave unix out of PROGRAMS;
+#   collide-control-Nk  its control: each word's first byte moved one letter on.
 # Default: every case but the shapes and the floods, in the order above, with N = 1 10 100.
 # The dictionary is american-english-huge.
 #
@@ -99,7 +104,7 @@ done
 ((${#cases[@]})) || cases=(small prose source licences 1 10 100 perturb huge huge-after-a huge-after-4096 huge-dictionary)
 for case in "${cases[@]}"; do
     [[ $case =~ ^([0-9]+|small|prose|source|licences|perturb|huge|huge-after-a|huge-after-4096|huge-dictionary)$ ||
-       $case =~ ^$shape_pattern$ || $case =~ ^(flood|control)-[1-9][0-9]*k$ ]] ||
+       $case =~ ^$shape_pattern$ || $case =~ ^(flood|control|collide|collide-control)-[1-9][0-9]*k$ ]] ||
         { echo "bench/run.sh: unknown case $case" >&2; exit 2; }
 done
 runs=${RUNS:-5}
@@ -151,7 +156,7 @@ for tool in /usr/bin/time hyperfine; do
     command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (packages time, hyperfine)" >&2; exit 1; }
 done
 
-build_programs reference_checker reference_vector_checker make_corpus make_shape make_flood fragment_memory
+build_programs reference_checker reference_vector_checker make_corpus make_shape make_flood make_collisions fragment_memory
 
 word_list=/usr/share/dict/american-english-huge
 if [[ ! -r $word_list ]]; then
@@ -204,6 +209,11 @@ make_text() {
             ;;
         licences)
             cat /usr/share/doc/*/copyright /usr/share/common-licenses/* 2>/dev/null | head -c 19000000 > "$2" || true
+            ;;
+        collide-*k | collide-control-*k)
+            local thousands=${1##*-}
+            thousands=${thousands%k}
+            "$build/bench/make_collisions" $((thousands * 1000)) 10 "$([[ $1 == collide-control-* ]] && echo control || echo collide)" > "$2"
             ;;
         flood-*k | control-*k)
             # The index holds n keys in at least n / 0.75 slots.

@@ -153,58 +153,51 @@ private:
     std::uniform_real_distribution<double> pick_;
 };
 
-// The sorted shape as a function of position: the folded list in byte order,
-// each word's copies side by side.
-struct SortedCopies {
+// A list's words each `copies` times in a row, as a function of position: enough copies for
+// `total` words.
+struct Copies {
     std::vector<std::string> list;
     std::uint64_t copies;
 
-    SortedCopies(std::vector<std::string> words, std::uint64_t total) : list(std::move(words)) {
-        for (auto& w : list) fold(w);
-        std::sort(list.begin(), list.end());  // std::string compares bytes as unsigned char
+    Copies(std::vector<std::string> words, std::uint64_t total) : list(std::move(words)) {
         copies = std::max<std::uint64_t>(1, (total + list.size() - 1) / list.size());
     }
     std::uint64_t size() const { return copies * list.size(); }
     const std::string& operator[](std::uint64_t i) const { return list[i / copies]; }
 };
 
+// The sorted shapes' list: folded, in byte order.
+inline std::vector<std::string> folded_in_order(std::vector<std::string> words) {
+    for (auto& w : words) fold(w);
+    std::sort(words.begin(), words.end());  // std::string compares bytes as unsigned char
+    return words;
+}
+
 inline void sorted(Context& c) {
-    const SortedCopies s(load_words(c.word_list), c.words);
+    const Copies s(folded_in_order(load_words(c.word_list)), c.words);
     for (std::uint64_t i = 0; !c.out.done(); ++i) c.out.put(s[i], '\n');
 }
 
 inline void reverse_sorted(Context& c) {
-    const SortedCopies s(load_words(c.word_list), c.words);
+    const Copies s(folded_in_order(load_words(c.word_list)), c.words);
     for (std::uint64_t i = s.size(); !c.out.done(); --i) c.out.put(s[i - 1], '\n');
 }
 
 inline void shuffled(Context& c) {
-    const SortedCopies s(load_words(c.word_list), c.words);
+    const Copies s(folded_in_order(load_words(c.word_list)), c.words);
     std::vector<std::uint64_t> order(c.words);
     for (std::uint64_t i = 0; i < c.words; ++i) order[i] = i;
     std::shuffle(order.begin(), order.end(), c.rng);
     for (std::uint64_t i : order) c.out.put(s[i], '\n');
 }
 
-// The listed shapes: the list as it comes, each word's copies side by side.
-struct ListedCopies {
-    std::vector<std::string> list;
-    std::uint64_t copies;
-
-    ListedCopies(std::vector<std::string> words, std::uint64_t total) : list(std::move(words)) {
-        copies = std::max<std::uint64_t>(1, (total + list.size() - 1) / list.size());
-    }
-    std::uint64_t size() const { return copies * list.size(); }
-    const std::string& operator[](std::uint64_t i) const { return list[i / copies]; }
-};
-
 inline void listed(Context& c) {
-    const ListedCopies s(load_words(c.word_list), c.words);
+    const Copies s(load_words(c.word_list), c.words);
     for (std::uint64_t i = 0; !c.out.done(); ++i) c.out.put(s[i], '\n');
 }
 
 inline void listed_swapped(Context& c) {
-    const ListedCopies s(load_words(c.word_list), c.words);
+    const Copies s(load_words(c.word_list), c.words);
     std::vector<std::uint64_t> order(c.words);
     for (std::uint64_t i = 0; i < c.words; ++i) order[i] = i;
     for (std::uint64_t i = 0; i + 1 < c.words; ++i)
@@ -213,7 +206,7 @@ inline void listed_swapped(Context& c) {
 }
 
 inline void listed_reversed(Context& c) {
-    const ListedCopies s(load_words(c.word_list), c.words);
+    const Copies s(load_words(c.word_list), c.words);
     for (std::uint64_t i = s.size(); !c.out.done(); --i) c.out.put(s[i - 1], '\n');
 }
 
