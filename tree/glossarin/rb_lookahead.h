@@ -55,25 +55,25 @@ public:
     // Starts element `index`'s descent from `root` towards the place of `key`.
     void start_descent(std::size_t index, const T& key, const node_type* root) {
         walk& w = walks_[index % walk_slots];
-        w = walk{&key, nil, root, successor_walk<const node_type>(nil), way::descent};
+        w = walk{&key, nil, successor_walk<const node_type>(nil), way::descent};
         if (start_at(w, root)) live_ |= bit(index);
     }
 
     // Starts element `index`'s walk to the successor of `last`, the node the index likely names
-    // for `key`, whose fetch is on its way; if `checked`, a descent from `root` instead once
-    // last turns out to hold another key.
-    void start_successor(std::size_t index, const T& key, const node_type* last, const node_type* root, bool checked) {
-        walk& w = walks_[index % walk_slots];
-        w = walk{&key, last, root, successor_walk<const node_type>(last), checked ? way::landed : way::successor};
-        w.far = key_elsewhere(key);
+    // for `key`, whose fetch is on its way; if `checked`, a descent instead once last turns out
+    // to hold another key.
+    void start_successor(std::size_t index, const T& key, const node_type* last, bool checked) {
+        walks_[index % walk_slots] =
+            walk{&key, last, successor_walk<const node_type>(last), checked ? way::landed : way::successor};
         live_ |= bit(index);
     }
 
-    // Moves every walk one link on; each step reads only what an earlier step fetched.
-    void step() {
+    // Moves every walk one link on; each step reads only what an earlier step fetched. `root`:
+    // where a checked walk's descent starts.
+    void step(const node_type* root) {
         for (std::uint32_t left = live_; left != 0; left &= left - 1) {
             const auto slot = static_cast<std::size_t>(std::countr_zero(left));
-            if (!step(walks_[slot])) live_ &= ~(std::uint32_t{1} << slot);
+            if (!step(walks_[slot], root)) live_ &= ~(std::uint32_t{1} << slot);
         }
     }
 
@@ -93,16 +93,13 @@ private:
     enum class way : unsigned char { landed, checked, successor, successor_key, descent };
     struct walk {
         const T* key = nullptr;
-        const node_type* at = nil;    // the node reached
-        const node_type* root = nil;  // where a checked walk's descent starts
+        const node_type* at = nil;  // the node reached
         successor_walk<const node_type> to_next{nil};
         way going = way::descent;
-        gap<const node_type> bounds{nil, nil};  // a descent's gap so far, which each step narrows
-        bool far = false;                        // the key keeps its elements elsewhere (key_elsewhere)
     };
 
     // One link of w; false when the walk is over.
-    static bool step(walk& w) {
+    static bool step(walk& w, const node_type* root) {
         switch (w.going) {
             case way::landed:
                 // The successor walk goes on meanwhile: most checks pass.
@@ -115,14 +112,14 @@ private:
                 // has landed: a colliding key walks its own descent instead.
                 if (!(*w.key == w.at->key)) {
                     w.going = way::descent;
-                    return start_at(w, w.root);
+                    return start_at(w, root);
                 }
                 w.going = way::successor;
                 [[fallthrough]];
             case way::successor:
                 if (w.to_next.step()) return true;
                 w.going = way::successor_key;
-                return w.far;
+                return key_elsewhere(*w.key);
             case way::successor_key:
                 if (w.to_next.at() != nil) prefetch_key(w.to_next.at()->key);
                 return false;
@@ -135,7 +132,6 @@ private:
     // Starts w's descent at `root`; false for an empty tree.
     static bool start_at(walk& w, const node_type* root) {
         w.at = root;
-        w.far = key_elsewhere(*w.key);
         fetch_level(w);
         return root != nil;
     }
@@ -144,7 +140,8 @@ private:
     // then the next fetched. At the leaf, the uncle the repair reads is fetched instead. False
     // when the descent is over.
     static bool step_down(walk& w) {
-        const node_type* next = finder::descent_step(w.at, *w.key, w.bounds);
+        gap<const node_type> narrowed{nil, nil};  // the place finder's; a walk needs only the path
+        const node_type* next = finder::descent_step(w.at, *w.key, narrowed);
         if (next == nil) {
             prefetch(finder::sibling(w.at));
             return false;
@@ -159,7 +156,7 @@ private:
     // w.at has landed, its key's elements and both its children are fetched.
     static void fetch_level(const walk& w) {
         if (w.at == nil) return;
-        if (!w.far) {
+        if (!key_elsewhere(*w.key)) {
             prefetch(w.at);
             return;
         }
@@ -214,7 +211,7 @@ struct lookahead_copy {
                 // `ahead < count - i`, not `i + ahead < count`: with i < count it cannot overflow.
                 if (slot_ahead < count - i) ring[(i + slot_ahead) % ring_size] = warm_slot(places, first, i + slot_ahead);
                 if (node_ahead < count - i) warm_node(tree, ring[(i + node_ahead) % ring_size], first[i + node_ahead], i + node_ahead, ahead);
-                ahead.step();
+                ahead.step(tree.root);
                 if (repair_ahead < count - i) warm_repair(ring[(i + repair_ahead) % ring_size]);
                 ahead.finish(i);
                 *out++ = first[i];
@@ -255,7 +252,7 @@ private:
         if constexpr (finder::indexed) w.last = tree.places.index().likely_node(w.hash);
         if (w.last != nullptr) {
             prefetch(w.last);
-            ahead.start_successor(j, key, w.last, tree.root, tree.places.keys_collide());
+            ahead.start_successor(j, key, w.last, tree.places.keys_collide());
         } else {
             ahead.start_descent(j, key, tree.root);
         }
