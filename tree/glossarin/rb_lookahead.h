@@ -109,7 +109,8 @@ private:
                 return true;
             case way::checked:
                 // The index's slot is trusted on its hash alone until here, where the node's key
-                // has landed: a colliding key walks its own descent instead.
+                // has landed: a colliding key walks its own descent instead. T's == is one
+                // comparison where Compare's equivalence is two; a wrong answer costs fetches.
                 if (!(*w.key == w.at->key)) {
                     w.going = way::descent;
                     return start_at(w, root);
@@ -184,7 +185,7 @@ struct lookahead_copy {
     struct warming {
         std::size_t hash = 0;
         const node_type* last = nullptr;  // the key's last copy, as the index likely names it
-        bool skipped = false;             // placed without the index, or beyond an end
+        bool skipped = false;             // likely placed right after the element before it
     };
 
     template <class RandomIt, class OutputIt>
@@ -206,8 +207,11 @@ struct lookahead_copy {
             const std::uint64_t forgotten = places.forgotten();
             // The elements that enter the pipeline past its first stage.
             for (std::size_t j = i; j < i + slot_ahead && j < count; ++j) ring[j % ring_size] = warm_slot(places, first, j);
-            for (const std::size_t recheck = i + recheck_every; i < count && places.forgotten() == forgotten; ++i) {
-                if (i >= recheck && !places.pipeline_pays(tree.size())) break;
+            for (std::size_t recheck = i + recheck_every; i < count && places.forgotten() == forgotten; ++i) {
+                if (i == recheck) {
+                    if (!places.pipeline_pays(tree.size())) break;
+                    recheck += recheck_every;
+                }
                 // `ahead < count - i`, not `i + ahead < count`: with i < count it cannot overflow.
                 if (slot_ahead < count - i) ring[(i + slot_ahead) % ring_size] = warm_slot(places, first, i + slot_ahead);
                 if (node_ahead < count - i) warm_node(tree, ring[(i + node_ahead) % ring_size], first[i + node_ahead], i + node_ahead, ahead);
@@ -245,10 +249,7 @@ private:
     // the walk down its descent.
     static void warm_node(const Tree& tree, warming& w, const T& key, std::size_t j, lookahead_walks<T, Compare>& ahead) {
         if (w.skipped) return;
-        if (finder::beyond_largest(tree.ends->largest, key) || finder::beyond_smallest(tree.ends->smallest, key)) {
-            w.skipped = true;
-            return;
-        }
+        if (finder::beyond_largest(tree.ends->largest, key) || finder::beyond_smallest(tree.ends->smallest, key)) return;
         if constexpr (finder::indexed) w.last = tree.places.index().likely_node(w.hash);
         if (w.last != nullptr) {
             prefetch(w.last);

@@ -5,6 +5,7 @@
 #ifndef GLOSSARIN_TREE_RB_NODE_H
 #define GLOSSARIN_TREE_RB_NODE_H
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -33,8 +34,9 @@ void prefetch_key(const T& key) {
 template <class T>
 bool key_elsewhere(const T& key) {
     if constexpr (requires { key.data(); }) {
-        const auto* at = reinterpret_cast<const unsigned char*>(key.data());
-        const auto* self = reinterpret_cast<const unsigned char*>(&key);
+        // As addresses: < orders pointers into one object only.
+        const auto at = reinterpret_cast<std::uintptr_t>(key.data());
+        const auto self = reinterpret_cast<std::uintptr_t>(&key);
         return at < self || at >= self + sizeof key;
     } else {
         return false;

@@ -61,7 +61,7 @@ public:
         if (after_last_tried()) {
             const bool fits = after_last(key);
             after_last_fitted_ = fits;
-            after_last_fits_ = fits ? std::min(after_last_fits_ + 1, rate_full) : std::max(after_last_fits_, 1u) - 1;
+            after_last_fits_ = rated(after_last_fits_, fits);
             // Only while serving: its placements leave the index as it was, which the keys of a
             // text in order seldom need again, while those of others do.
             if (fits && serving()) return gap<node_type>{last_, last_next_};
@@ -97,7 +97,7 @@ public:
             if (!looked_up_ || g.after == nil || g.before == nil) return;
             // g.before is not greater than z's key: equivalent unless less.
             const bool again = !Compare()(g.before->key, z->key);
-            repeats_ = again ? std::min(repeats_ + 1, rate_full) : std::max(repeats_, 1u) - 1;
+            repeats_ = rated(repeats_, again);
             if (!again) ++new_keys_;
             if (again || repetitive()) index_.record(slot_, z, hash_);
         }
@@ -164,12 +164,12 @@ public:
         return smallest != nil && Compare()(key, smallest->key);
     }
 
-    static bool equivalent(const T& a, const T& b) { return !Compare()(a, b) && !Compare()(b, a); }
-
     place_thresholds thresholds;
 
 private:
     static constexpr node_type* nil = node_type::nil;
+
+    static bool equivalent(const T& a, const T& b) { return !Compare()(a, b) && !Compare()(b, a); }
 
     // Whether `key` goes right after the node inserted last: last <= key < its successor. That
     // successor is the one the last insertion found, which only a later insertion between them
@@ -209,6 +209,9 @@ private:
     // that did not, between 0 and rate_full. repeats_: insertions of keys met again, against
     // those of new ones; after_last_fits_: tries of after_last that fitted.
     static constexpr unsigned rate_full = 64;
+    static unsigned rated(unsigned rate, bool happened) {
+        return happened ? std::min(rate + 1, rate_full) : std::max(rate, 1u) - 1;
+    }
     unsigned repeats_ = rate_full;
     unsigned after_last_fits_ = 0;
     unsigned untried_ = 0;             // insertions since after_last was last tried
